@@ -1,0 +1,26 @@
+#pragma once
+// Text the game keeps, sends and stores is CP932 (Windows Shift-JIS) bytes.
+// Conversion to and from display text happens only at the widget edge, here.
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace codec {
+
+// CP932 bytes to display text. Never fails: a byte that does not start a
+// valid CP932 character (a lone lead byte at the end of a cut name, say)
+// shows as U+FFFD and decoding goes on with the next byte.
+QString toDisplay(const QByteArray& cp932);
+
+// Display text to CP932 bytes; nothing when a character has no CP932 form
+// (an emoji, say).
+std::optional<QByteArray> fromDisplay(const QString& text);
+
+// CP932 bytes of a UTF-8 literal of our own sources, e.g. sjis("確　認").
+// Every literal we pass is representable; an unrepresentable one is a bug
+// and yields the replacement "?" for each bad character.
+QByteArray sjis(const char* utf8);
+
+}  // namespace codec
+
+using codec::sjis;

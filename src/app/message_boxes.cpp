@@ -1,0 +1,81 @@
+#include "app/message_boxes.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+#include "app/codec.h"
+#include "app/command_error.h"
+
+namespace {
+// Keeps openCount() right even if a box's code unwinds.
+struct OpenScope {
+  int& n;
+  MessageBoxes* boxes;
+  explicit OpenScope(int& count, MessageBoxes* b) : n(count), boxes(b) { ++n; }
+  ~OpenScope() {
+    --n;
+    emit boxes->closed();
+  }
+};
+}  // namespace
+
+void MessageBoxes::show(BoxKind kind, const QByteArray& text, const QByteArray& caption) {
+  OpenScope scope(open_, this);
+  present(kind, text, caption);
+}
+
+QByteArray MessageBoxes::inputBox(const QByteArray& caption, const QByteArray& prompt,
+                                  const QByteArray& defaultText) {
+  OpenScope scope(open_, this);
+  return presentInput(caption, prompt, defaultText);
+}
+
+void MessageBoxes::showError(const QByteArray& message) {
+  show(BoxKind::Error, errorBoxText(message), applicationTitle());
+}
+
+void QtMessageBoxes::present(BoxKind kind, const QByteArray& text, const QByteArray& caption) {
+  QMessageBox box(QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                    : QApplication::activeWindow());
+  box.setWindowModality(Qt::ApplicationModal);
+  box.setWindowTitle(codec::toDisplay(caption));
+  box.setText(codec::toDisplay(text));
+  box.setTextFormat(Qt::PlainText);
+  box.setStandardButtons(QMessageBox::Ok);
+  switch (kind) {
+    case BoxKind::Ok: box.setIcon(QMessageBox::NoIcon); break;
+    case BoxKind::Question: box.setIcon(QMessageBox::Question); break;
+    case BoxKind::Error: box.setIcon(QMessageBox::Critical); break;
+  }
+  box.exec();
+}
+
+QByteArray QtMessageBoxes::presentInput(const QByteArray& caption, const QByteArray& prompt,
+                                        const QByteArray& defaultText) {
+  QInputDialog dialog(QApplication::activeWindow());
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setWindowTitle(codec::toDisplay(caption));
+  dialog.setLabelText(codec::toDisplay(prompt));
+  dialog.setTextValue(codec::toDisplay(defaultText));
+  // The input box takes at most 255 characters.
+  if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setMaxLength(255);
+  if (dialog.exec() != QDialog::Accepted) return defaultText;
+  // A character CP932 cannot hold cannot be sent: treat as nothing typed.
+  return codec::fromDisplay(dialog.textValue()).value_or(QByteArray());
+}
+
+QByteArray applicationTitleFor(const QString& programFilePath) {
+  QString name = QFileInfo(programFilePath).fileName();
+  const qsizetype dot = name.indexOf(u'.');
+  if (dot >= 0) name.truncate(dot);
+  if (name.size() > 1) name = name.left(1) + name.mid(1).toLower();
+  return codec::fromDisplay(name).value_or(name.toUtf8());
+}
+
+QByteArray applicationTitle() {
+  return applicationTitleFor(QCoreApplication::applicationFilePath());
+}
