@@ -1,6 +1,31 @@
+// Palvo: starts the application, creates the main window, the setup dialog
+// and the version dialog in that order (the two dialogs hidden), and runs
+// the event loop until the main window closes. Always exits with 0: a
+// failure during start-up is shown in the error box first.
 #include <QApplication>
+
+#include <exception>
+#include <memory>
+
+#include "app/about_form.h"
+#include "app/command_error.h"
+#include "app/main_form.h"
+#include "app/message_boxes.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  QtMessageBoxes boxes;
+  std::unique_ptr<TMainForm> mainForm;
+  std::unique_ptr<TAboutForm> aboutForm;
+  guarded(
+      [&] {
+        mainForm = std::make_unique<TMainForm>(boxes);
+        // settings: SetupForm
+        aboutForm = std::make_unique<TAboutForm>();
+        mainForm->AboutForm = aboutForm.get();
+        mainForm->show();
+        app.exec();
+      },
+      [&](const QByteArray& message) { boxes.showError(message); });
   return 0;
 }

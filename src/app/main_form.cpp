@@ -1,0 +1,388 @@
+#include "app/main_form.h"
+
+#include <QAction>
+#include <QFont>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QResizeEvent>
+
+#include "app/about_form.h"
+#include "app/codec.h"
+#include "app/command_error.h"
+
+const char* const GothicFamily = "ＭＳ Ｐゴシック";
+const char* const MinchoFamily = "ＭＳ Ｐ明朝";
+
+void installFontSubstitutes() {
+  // fontconfig knows no alias for the MS P fonts; IPAPGothic and IPAPMincho
+  // have their metrics.
+  QFont::insertSubstitution(QString::fromUtf8(GothicFamily), "IPAPGothic");
+  QFont::insertSubstitution(QString::fromUtf8(MinchoFamily), "IPAPMincho");
+  QFont::insertSubstitution("MS PGothic", "IPAPGothic");
+  QFont::insertSubstitution("MS PMincho", "IPAPMincho");
+}
+
+namespace {
+
+QColor colourOf(CellColour c) {
+  switch (c) {
+    case CellColour::Silver: return QColor(192, 192, 192);
+    case CellColour::White: return QColor(255, 255, 255);
+    case CellColour::Red: return QColor(255, 0, 0);
+    case CellColour::Blue: return QColor(0, 0, 255);
+  }
+  return QColor(192, 192, 192);
+}
+
+void fillBackground(QWidget* w, const QColor& colour) {
+  w->setAutoFillBackground(true);
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Window, colour);
+  w->setPalette(pal);
+}
+
+void setTextColour(QWidget* w, const QColor& colour) {
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::WindowText, colour);
+  w->setPalette(pal);
+}
+
+void setPointSize(QWidget* w, int points) {
+  QFont f = w->font();
+  f.setPointSize(points);
+  w->setFont(f);
+}
+
+// The client area below the menu bar; keeps the status bar docked to its
+// bottom edge whatever size the player drags the window to.
+class ClientArea : public QWidget {
+ public:
+  using QWidget::QWidget;
+  StatusBar* bar = nullptr;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    if (bar) bar->setGeometry(0, event->size().height() - StatusBar::Height,
+                              event->size().width(), StatusBar::Height);
+  }
+};
+
+}  // namespace
+
+void CellLabel::setColour(CellColour colour) {
+  colour_ = colour;
+  fillBackground(this, colourOf(colour));
+}
+
+void CellLabel::mouseDoubleClickEvent(QMouseEvent* event) {
+  event->accept();
+  emit doubleClicked();
+}
+
+TMainForm::TMainForm(MessageBoxes& boxes, QWidget* parent)
+    : QMainWindow(parent), boxes_(boxes) {
+  installFontSubstitutes();
+  setObjectName("MainForm");
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setWindowTitle(QStringLiteral("Palvo  Nodu"));
+  QFont font(QString::fromUtf8(GothicFamily));
+  font.setPixelSize(12);
+  setFont(font);
+
+  createControls();
+  createMenus();
+  setOuterHeight(250);
+  setOuterWidth(180);
+  move(200, 110);  // the form's own place, until the settings file says otherwise
+
+  // A failure while loading is shown, and start-up goes on without the rest.
+  runCommand([this] { FormCreate(); });
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::createControls() {
+  auto* client = new ClientArea(this);
+  client_ = client;
+  client_->setObjectName("ClientArea");
+  fillBackground(client_, Qt::white);
+  setCentralWidget(client_);
+
+  LabelTitle = new QLabel(QStringLiteral("Palvo"), client_);
+  LabelTitle->setObjectName("LabelTitle");
+  LabelTitle->setGeometry(8, 2, 53, 15);
+  LabelTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  QFont titleFont(QString::fromUtf8(GothicFamily));
+  titleFont.setBold(true);
+  titleFont.setPointSize(12);
+  LabelTitle->setFont(titleFont);
+  setTextColour(LabelTitle, QColor(0, 128, 128));
+
+  LabelName = new QLabel(client_);
+  LabelName->setObjectName("LabelName");
+  LabelName->setGeometry(96, 2, 60, 15);
+  LabelName->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  QFont nameFont(QString::fromUtf8(MinchoFamily));
+  nameFont.setBold(true);
+  nameFont.setPointSize(12);
+  LabelName->setFont(nameFont);
+  setTextColour(LabelName, Qt::black);
+
+  LabelHostAddress = new QLabel(client_);
+  LabelHostAddress->setObjectName("LabelHostAddress");
+  LabelHostAddress->setGeometry(16, 188, 45, 29);
+  LabelHostAddress->setVisible(false);
+
+  PanelLeft = new QWidget(client_);
+  PanelLeft->setObjectName("PanelLeft");
+  PanelLeft->setGeometry(7, 20, 156, 156);
+  fillBackground(PanelLeft, QColor(128, 128, 0));
+
+  LNumber = new QLabel(PanelLeft);
+  LNumber->setObjectName("LNumber");
+  LNumber->setGeometry(8, 8, 28, 28);
+  LNumber->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  fillBackground(LNumber, colourOf(CellColour::Silver));
+  QFont templateFont(QString::fromUtf8(GothicFamily));
+  templateFont.setPointSize(36);
+  LNumber->setFont(templateFont);
+  LNumber->setVisible(false);
+
+  StatusBar1 = new StatusBar(client_);
+  client->bar = StatusBar1;
+}
+
+void TMainForm::createMenus() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName("MainMenu1");
+  // The menu bar keeps the desktop's own colours, not the window's white.
+  bar->setAutoFillBackground(true);
+
+  auto command = [this](QMenu* menu, const char* name, const char* caption,
+                        void (TMainForm::*handler)()) {
+    QAction* a = menu->addAction(QString::fromUtf8(caption));
+    a->setObjectName(name);
+    connect(a, &QAction::triggered, this, [this, a, handler](bool checked) {
+      // Check marks are the handlers' business: undo Qt's own toggle first.
+      if (a->isCheckable()) a->setChecked(!checked);
+      runCommand([this, handler] { (this->*handler)(); });
+    });
+    return a;
+  };
+  auto separator = [](QMenu* menu, const char* name) {
+    QAction* a = menu->addSeparator();
+    a->setObjectName(name);
+    return a;
+  };
+
+  MenuOpe = bar->addMenu(QString::fromUtf8("操作(&O)"));
+  MenuOpe->setObjectName("MenuOpe");
+  MenuStart = command(MenuOpe, "MenuStart", "開始(&S)", &TMainForm::MenuStartClick);
+  MenuStart->setEnabled(false);
+  MenuSep11 = separator(MenuOpe, "MenuSep11");
+  MenuAbout = command(MenuOpe, "MenuAbout", "ﾊﾞｰｼﾞｮﾝ(&A)", &TMainForm::MenuAboutClick);
+  Menusep12 = separator(MenuOpe, "Menusep12");
+  MenuExit = command(MenuOpe, "MenuExit", "終了(&X)", &TMainForm::MenuExitClick);
+
+  MenuComm = bar->addMenu(QString::fromUtf8("通信(&C)"));
+  MenuComm->setObjectName("MenuComm");
+  MenuOya = command(MenuComm, "MenuOya", "親になる(後攻)(&S)", &TMainForm::MenuOyaClick);
+  MenuOya->setCheckable(true);
+  MenuKo = command(MenuComm, "MenuKo", "子になる(先行)(&C)", &TMainForm::MenuKoClick);
+  MenuKo->setCheckable(true);
+  MenuSep21 = separator(MenuComm, "MenuSep21");
+  MenuMessage = command(MenuComm, "MenuMessage", "メッセージ(&M)", &TMainForm::MenuMessageClick);
+
+  MenuOption = bar->addMenu(QString::fromUtf8("設定(&S)"));
+  MenuOption->setObjectName("MenuOption");
+  // The re-read command exists but nothing ever shows it.
+  MenuRead = command(MenuOption, "MenuRead", "読み込み(&R)", &TMainForm::MenuReadClick);
+  MenuRead->setVisible(false);
+  MenuSep31 = separator(MenuOption, "MenuSep31");
+  MenuSep31->setVisible(false);
+  MenuInput = command(MenuOption, "MenuInput", "入力(&I)...", &TMainForm::MenuInputClick);
+  MenuSep32 = separator(MenuOption, "MenuSep32");
+  MenuOptionSave = command(MenuOption, "MenuOptionSave", "保存(&S)", &TMainForm::MenuOptionSaveClick);
+  MenuSep33 = separator(MenuOption, "MenuSep33");
+  MenuLarge = command(MenuOption, "MenuLarge", "表示大(&L)", &TMainForm::MenuLargeClick);
+  MenuLarge->setCheckable(true);  // the check mark is the display size
+}
+
+bool TMainForm::runCommand(const std::function<void()>& command) {
+  return guarded(command, [this](const QByteArray& message) { boxes_.showError(message); });
+}
+
+// --- Window size ----------------------------------------------------------------
+
+int TMainForm::outerWidth() const { return client_->width() + FrameWidth; }
+
+int TMainForm::outerHeight() const { return client_->height() + FrameHeight; }
+
+void TMainForm::setOuterWidth(int width) {
+  resize(width - FrameWidth, height());
+}
+
+void TMainForm::setOuterHeight(int height) {
+  const int menu = menuBar()->isVisible() ? menuBar()->height() : menuBar()->sizeHint().height();
+  resize(width(), menu + height - FrameHeight);
+}
+
+// --- Handlers -------------------------------------------------------------------------
+
+void TMainForm::FormCreate() {
+  state.CardBuilt = false;
+  state.LinkActive = false;
+  state.MyTurn = false;
+  state.Role = RoleNone;
+  state.OwnWins = 0;
+  state.OpponentWins = 0;
+  // settings: load the settings file and the window's position
+}
+
+void TMainForm::MenuStartClick() {
+  // game: StartGame
+}
+
+void TMainForm::MenuExitClick() {
+  // link: close the role's socket when LinkActive
+  close();
+}
+
+void TMainForm::LNumberDblClick(QObject* sender) {
+  const int index = CardCells.indexOf(qobject_cast<CellLabel*>(sender));
+  if (index < 0) return;
+  // game: LNumberDblClick(index)
+}
+
+void TMainForm::MenuOyaClick() {
+  // link: MenuOyaClick
+}
+
+void TMainForm::MenuKoClick() {
+  // link: MenuKoClick
+}
+
+void TMainForm::MenuAboutClick() {
+  if (AboutForm) AboutForm->exec();
+}
+
+void TMainForm::MenuMessageClick() {
+  // link: MenuMessageClick
+}
+
+void TMainForm::MenuInputClick() {
+  // settings: MenuInputClick
+}
+
+void TMainForm::MenuOptionSaveClick() {
+  // settings: MenuOptionSaveClick
+}
+
+void TMainForm::MenuReadClick() {
+  // settings: MenuReadClick
+}
+
+void TMainForm::SyncFromLabels() {
+  // The name and address are taken back from the labels that show them,
+  // but only while a name is shown: the address is never copied alone.
+  const QString name = LabelName->text();
+  if (name.isEmpty()) return;
+  state.UserName = codec::fromDisplay(name).value_or(state.UserName);
+  state.HostAddress = codec::fromDisplay(LabelHostAddress->text()).value_or(state.HostAddress);
+}
+
+// --- Card view ------------------------------------------------------------------------
+
+bool TMainForm::isLarge() const { return MenuLarge->isChecked(); }
+
+const CardGeometry& TMainForm::geometry() const {
+  return isLarge() ? LargeGeometry : NormalGeometry;
+}
+
+void TMainForm::BuildCells() {
+  const CardGeometry& g = geometry();
+  if (state.CardBuilt) return;
+  for (int i = 0; i < CellCount; ++i) {
+    auto* cell = new CellLabel(PanelLeft);
+    cell->setObjectName(QStringLiteral("Cell%1").arg(i));
+    cell->move(g.cellLeft(i), g.cellTop(i));
+    cell->setColour(CellColour::Silver);
+    cell->resize(g.side, g.side);
+    cell->setVisible(true);
+    cell->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QFont f = PanelLeft->font();
+    f.setPointSize(18);
+    if (isLarge()) f.setPointSize(36);
+    cell->setFont(f);
+    connect(cell, &CellLabel::doubleClicked, this,
+            [this, cell] { runCommand([this, cell] { LNumberDblClick(cell); }); });
+    CardCells.append(cell);
+  }
+  state.CardBuilt = true;
+  setStatusText(2, "0");
+  setStatusText(3, "0");
+}
+
+void TMainForm::LayoutCells() {
+  const CardGeometry& g = geometry();
+  if (!state.CardBuilt) return;
+  for (int i = 0; i < CardCells.size(); ++i) {
+    CellLabel* cell = CardCells[i];
+    cell->setGeometry(g.cellLeft(i), g.cellTop(i), g.side, g.side);
+    setPointSize(cell, g.fontPoints);
+  }
+}
+
+void TMainForm::MenuLargeClick() {
+  // Larger: from the outside in. Smaller: from the inside out.
+  MenuLarge->setChecked(!MenuLarge->isChecked());
+  if (MenuLarge->isChecked()) {
+    setOuterHeight(420);
+    setOuterWidth(330);
+    LabelTitle->setGeometry(15, 6, 115, 30);
+    setPointSize(LabelTitle, 24);
+    LabelName->setGeometry(172, 6, 130, 30);
+    setPointSize(LabelName, 24);
+    PanelLeft->setGeometry(15, 40, 290, 290);
+    LayoutCells();
+  } else {
+    LabelTitle->setGeometry(8, 2, 55, 15);
+    setPointSize(LabelTitle, 12);
+    LabelName->setGeometry(96, 2, 60, 15);
+    setPointSize(LabelName, 12);
+    LayoutCells();
+    PanelLeft->setGeometry(7, 20, 156, 156);
+    setOuterHeight(250);
+    setOuterWidth(180);
+  }
+}
+
+// --- GameWindow -----------------------------------------------------------------------
+
+void TMainForm::setCellCaption(int index, const QByteArray& caption) {
+  if (index >= 0 && index < CardCells.size()) CardCells[index]->setText(codec::toDisplay(caption));
+}
+
+void TMainForm::setCellColour(int index, CellColour colour) {
+  if (index >= 0 && index < CardCells.size()) CardCells[index]->setColour(colour);
+}
+
+void TMainForm::setStatusText(int panel, const QByteArray& text) { StatusBar1->setText(panel, text); }
+
+void TMainForm::setStartEnabled(bool enabled) { MenuStart->setEnabled(enabled); }
+
+void TMainForm::okBox(const QByteArray& text, const QByteArray& caption) {
+  boxes_.show(BoxKind::Ok, text, caption);
+}
+
+void TMainForm::questionBox(const QByteArray& text, const QByteArray& caption) {
+  boxes_.show(BoxKind::Question, text, caption);
+}
+
+void TMainForm::SendToOpponent(const QByteArray& text) {
+  Q_UNUSED(text);
+  // link: SendToOpponent
+}
