@@ -1,0 +1,166 @@
+#include "settings/setup_form.h"
+
+#include <QFont>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "app/codec.h"
+#include "app/command_error.h"
+#include "settings/settings_file.h"
+#include "settings/str_to_int.h"
+
+namespace {
+
+QString text(const char* utf8) { return codec::toDisplay(sjis(utf8)); }
+
+QLabel* makeLabel(QWidget* parent, const char* name, const char* caption, int left, int top,
+                  int width, int height) {
+  auto* label = new QLabel(text(caption), parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  label->setGeometry(left, top, width, height);
+  return label;
+}
+
+QLineEdit* makeEdit(QWidget* parent, const char* name, int left, int top, int width) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->setGeometry(left, top, width, 20);
+  return edit;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, int left) {
+  auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setGeometry(left, 128, 65, 25);
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
+}
+
+}  // namespace
+
+TSetupForm::TSetupForm(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("SetupForm"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setWindowTitle(text("設定"));
+  QFont font(text("ＭＳ Ｐゴシック"));
+  font.setPixelSize(12);
+  setFont(font);
+  resize(OuterWidth - FrameWidth, OuterHeight - FrameHeight);
+  move(192, 107);  // the designed place; every showing replaces it
+
+  PanelOption = new QFrame(this);
+  PanelOption->setObjectName(QStringLiteral("PanelOption"));
+  PanelOption->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  PanelOption->setGeometry(4, 12, 269, 101);
+
+  LabelUsername = makeLabel(PanelOption, "LabelUsername", "名　　前", 8, 12, 57, 20);
+  LabelHostAddress = makeLabel(PanelOption, "LabelHostAddress", "アドレス", 8, 40, 45, 20);
+  LabelPort = makeLabel(PanelOption, "LabelPort", "ﾎﾟｰﾄ番号", 8, 68, 49, 20);
+  EditUserName = makeEdit(PanelOption, "EditUserName", 64, 12, 181);
+  EditHostAddress = makeEdit(PanelOption, "EditHostAddress", 64, 40, 181);
+  EditPort = makeEdit(PanelOption, "EditPort", 64, 68, 77);
+
+  BtnOK = makeButton(this, "BtnOK", "&OK", 64);
+  BtnCancel = makeButton(this, "BtnCancel", "&Cancel", 152);
+  connect(BtnOK, &QPushButton::clicked, this, [this] { done(ResultOK); });
+  connect(BtnCancel, &QPushButton::clicked, this, [this] { done(ResultCancel); });
+
+  // The buttons first, then the edits inside the panel.
+  setTabOrder(BtnOK, BtnCancel);
+  setTabOrder(BtnCancel, EditUserName);
+  setTabOrder(EditUserName, EditHostAddress);
+  setTabOrder(EditHostAddress, EditPort);
+}
+
+void TSetupForm::fill(const QByteArray& userName, const QByteArray& hostAddress,
+                      const QByteArray& port) {
+  const std::pair<QLineEdit*, Filled*> edits[] = {
+      {EditUserName, &filledName_}, {EditHostAddress, &filledAddress_}, {EditPort, &filledPort_}};
+  const QByteArray* values[] = {&userName, &hostAddress, &port};
+  for (int i = 0; i < 3; ++i) {
+    Filled& f = *edits[i].second;
+    f.bytes = *values[i];
+    f.shown = codec::toDisplay(f.bytes);
+    edits[i].first->setText(f.shown);
+    // setText may shorten a text past the edit's limit; compare with what it shows.
+    f.shown = edits[i].first->text();
+  }
+}
+
+const TSetupForm::Filled* TSetupForm::filledFor(const QLineEdit* edit) const {
+  if (edit == EditUserName) return &filledName_;
+  if (edit == EditHostAddress) return &filledAddress_;
+  if (edit == EditPort) return &filledPort_;
+  return nullptr;
+}
+
+std::optional<QByteArray> TSetupForm::textOf(const QLineEdit* edit) const {
+  const Filled* f = filledFor(edit);
+  if (f && edit->text() == f->shown && codec::toDisplay(f->bytes) == f->shown) return f->bytes;
+  return codec::fromDisplay(edit->text());
+}
+
+void TSetupForm::reject() { done(ResultCancel); }
+
+void TSetupForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  BtnOK->setFocus(Qt::OtherFocusReason);  // the first in the tab order
+}
+
+void TSetupForm::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Enter:
+    case Qt::Key_Return:
+      event->ignore();
+      return;
+    default:
+      QDialog::keyPressEvent(event);
+  }
+}
+
+namespace settings {
+
+void MenuInputClick(PlayerState& state, SettingsWindow& window, TSetupForm& dialog) {
+  if (dialog.isVisible()) return;  // already open further up this call chain
+
+  SyncFromLabels(state, window);
+  dialog.move(window.windowLeft(), window.windowTop() + 30);
+  dialog.fill(state.UserName, state.HostAddress, QByteArray::number(state.Port));
+
+  // The dialog runs a nested event loop; the state and the window belong to
+  // the main window, which outlives it, but the dialog is checked again.
+  QPointer<TSetupForm> alive(&dialog);
+  const int result = dialog.exec();
+  if (!alive || result != TSetupForm::ResultOK) return;
+
+  // A character CP932 lacks could be neither kept nor sent: refuse the
+  // name and the address as a whole rather than store a mangled text.
+  const std::optional<QByteArray> name = dialog.textOf(dialog.EditUserName);
+  if (!name) throw CommandError(sjis("名前に使えない文字が含まれています"));
+  const std::optional<QByteArray> address = dialog.textOf(dialog.EditHostAddress);
+  if (!address) throw CommandError(sjis("アドレスに使えない文字が含まれています"));
+  state.UserName = *name;
+  state.HostAddress = *address;
+
+  // A port holding such a character is no integer either; the message shows
+  // "?" in its place.
+  const QByteArray portText = dialog.textOf(dialog.EditPort)
+                                  .value_or(codec::sjis(dialog.EditPort->text().toUtf8().constData()));
+  const std::optional<int32_t> port = StrToInt(portText);
+  if (!port) throw CommandError('\'' + portText + sjis("' は整数ではありません"));
+  state.Port = *port;
+
+  window.setNameCaption(state.UserName);
+  window.setHostAddressCaption(state.HostAddress);
+}
+
+}  // namespace settings
