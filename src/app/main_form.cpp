@@ -217,17 +217,17 @@ bool TMainForm::runCommand(const std::function<void()>& command) {
 
 // --- Window size ----------------------------------------------------------------
 
-int TMainForm::outerWidth() const { return client_->width() + FrameWidth; }
+// The menu bar is part of Qt's window but not of the form's client area.
+int TMainForm::menuHeight() const { return menuBar()->sizeHint().height(); }
 
-int TMainForm::outerHeight() const { return client_->height() + FrameHeight; }
+int TMainForm::outerWidth() const { return width() + FrameWidth; }
 
-void TMainForm::setOuterWidth(int width) {
-  resize(width - FrameWidth, height());
-}
+int TMainForm::outerHeight() const { return height() - menuHeight() + FrameHeight; }
+
+void TMainForm::setOuterWidth(int width) { resize(width - FrameWidth, height()); }
 
 void TMainForm::setOuterHeight(int height) {
-  const int menu = menuBar()->isVisible() ? menuBar()->height() : menuBar()->sizeHint().height();
-  resize(width(), menu + height - FrameHeight);
+  resize(width(), menuHeight() + height - FrameHeight);
 }
 
 // --- Handlers -------------------------------------------------------------------------

@@ -140,6 +140,7 @@ class TMainForm : public QMainWindow, public GameWindow {
 
  private:
   void createControls();
+  int menuHeight() const;
   void createMenus();
 
   MessageBoxes& boxes_;
