@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Palvo needs to build, run and test, if missing.
+# Usage: tools/deps.sh [test]   ("test" adds what the window tests need)
+set -euo pipefail
+packages=(cmake g++ ninja-build pkg-config qt6-base-dev fonts-ipafont-gothic fonts-ipafont-mincho)
+if [ "${1:-}" = test ]; then
+  packages+=(xvfb xauth xdotool imagemagick)
+fi
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
