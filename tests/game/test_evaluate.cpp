@@ -57,6 +57,8 @@ class EvaluateTest : public QObject {
         << QByteArray("o.o.o .ooo. ooooo .ooo. o.o.o") << true << int(Win) << false;
     QTest::newRow("win together with a first ready line: the ready follows")
         << QByteArray("ooooo oooo. ..... ..... .....") << false << int(Win) << true;
+    QTest::newRow("ready line scanned before the completed one")
+        << QByteArray("oooo. ooooo ..... ..... .....") << false << int(Win) << true;
     QTest::newRow("full card with a line is a win, not a draw")
         << QByteArray("ooooo xxxxx xxxxx xxxxx xxxxx") << true << int(Win) << false;
     QTest::newRow("full card without a line is a draw")
