@@ -242,9 +242,7 @@ void TMainForm::FormCreate() {
   // settings: load the settings file and the window's position
 }
 
-void TMainForm::MenuStartClick() {
-  // game: StartGame
-}
+void TMainForm::MenuStartClick() { game.StartGame(); }
 
 void TMainForm::MenuExitClick() {
   // link: close the role's socket when LinkActive
@@ -254,7 +252,7 @@ void TMainForm::MenuExitClick() {
 void TMainForm::LNumberDblClick(QObject* sender) {
   const int index = CardCells.indexOf(qobject_cast<CellLabel*>(sender));
   if (index < 0) return;
-  // game: LNumberDblClick(index)
+  game.LNumberDblClick(index);
 }
 
 void TMainForm::MenuOyaClick() {

@@ -14,6 +14,7 @@
 
 #include "app/message_boxes.h"
 #include "app/status_bar.h"
+#include "game/game.h"
 #include "game/game_window.h"
 #include "game/player_state.h"
 
@@ -92,6 +93,8 @@ class TMainForm : public QMainWindow, public GameWindow {
   QList<CellLabel*> CardCells;  // row order; refers to cells owned by the window
 
   MessageBoxes& boxes() { return boxes_; }
+  // The rules of the local side; it acts on this window through GameWindow.
+  Game game{state, *this};
 
   // --- Handlers ------------------------------------------------------------
   void FormCreate();
@@ -106,6 +109,12 @@ class TMainForm : public QMainWindow, public GameWindow {
   void MenuOptionSaveClick();
   void MenuReadClick();
   void MenuLargeClick();
+
+  // Operations the other modules call on the window.
+  void StartGame() { game.StartGame(); }
+  void EnableStart() { game.EnableStart(); }
+  void EvaluateCard() { game.EvaluateCard(); }
+  void MarkOpponentPick(int32_t n) { game.MarkOpponentPick(n); }
 
   void SyncFromLabels();
 

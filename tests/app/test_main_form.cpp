@@ -213,9 +213,18 @@ void TestMainForm::cellDoubleClickReachesHandler() {
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   form.BuildCells();
-  // Double clicks on cells of a card not yet dealt do nothing visible.
+  // The double click reaches the game with the clicked cell: without the
+  // turn it is refused with a box; on a used cell the other box shows.
   QTest::mouseDClick(form.CardCells[3], Qt::LeftButton);
-  QVERIFY(boxes.shown.isEmpty());
+  QCOMPARE(boxes.shown.size(), 1);
+  QCOMPARE(boxes.shown[0].text, sjis("　あなたの手番ではありません。　"));
+  form.state.MyTurn = true;
+  form.state.CardMarks[3] = MarkOpponent;
+  QTest::qWait(QApplication::doubleClickInterval() + 20);  // a fresh double click
+  QTest::mouseDClick(form.CardCells[3], Qt::LeftButton);
+  QCOMPARE(boxes.shown.size(), 2);
+  QCOMPARE(boxes.shown[1].text, sjis("　すでに使用済み　別の場所を選択して下さい。　"));
+  QCOMPARE(boxes.shown[1].kind, BoxKind::Question);
 }
 
 void TestMainForm::exitWithoutRoleClosesWindow() {
