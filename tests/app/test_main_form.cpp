@@ -219,9 +219,11 @@ void TestMainForm::cellDoubleClickReachesHandler() {
   QCOMPARE(boxes.shown.size(), 1);
   QCOMPARE(boxes.shown[0].text, sjis("　あなたの手番ではありません。　"));
   form.state.MyTurn = true;
+  form.state.CardNumbers[3] = 4;
   form.state.CardMarks[3] = MarkOpponent;
-  QTest::qWait(QApplication::doubleClickInterval() + 20);  // a fresh double click
-  QTest::mouseDClick(form.CardCells[3], Qt::LeftButton);
+  // A fresh double click, well after the first one.
+  QTest::mouseDClick(form.CardCells[3], Qt::LeftButton, {}, QPoint(),
+                     2 * QApplication::doubleClickInterval());
   QCOMPARE(boxes.shown.size(), 2);
   QCOMPARE(boxes.shown[1].text, sjis("　すでに使用済み　別の場所を選択して下さい。　"));
   QCOMPARE(boxes.shown[1].kind, BoxKind::Question);
