@@ -11,16 +11,19 @@
 #include "app/command_error.h"
 #include "app/main_form.h"
 #include "app/message_boxes.h"
+#include "settings/setup_form.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QtMessageBoxes boxes;
   std::unique_ptr<TMainForm> mainForm;
+  std::unique_ptr<TSetupForm> setupForm;
   std::unique_ptr<TAboutForm> aboutForm;
   guarded(
       [&] {
         mainForm = std::make_unique<TMainForm>(boxes);
-        // settings: SetupForm
+        setupForm = std::make_unique<TSetupForm>();
+        mainForm->SetupForm = setupForm.get();
         aboutForm = std::make_unique<TAboutForm>();
         mainForm->AboutForm = aboutForm.get();
         mainForm->show();

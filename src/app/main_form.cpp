@@ -10,6 +10,8 @@
 #include "app/about_form.h"
 #include "app/codec.h"
 #include "app/command_error.h"
+#include "settings/settings_file.h"
+#include "settings/setup_form.h"
 
 const char* const GothicFamily = "ＭＳ Ｐゴシック";
 const char* const MinchoFamily = "ＭＳ Ｐ明朝";
@@ -239,7 +241,8 @@ void TMainForm::FormCreate() {
   state.Role = RoleNone;
   state.OwnWins = 0;
   state.OpponentWins = 0;
-  // settings: load the settings file and the window's position
+  // The position is set here, before the window is first shown.
+  settings::FormCreate(state, *this);
 }
 
 void TMainForm::MenuStartClick() { game.StartGame(); }
@@ -272,24 +275,54 @@ void TMainForm::MenuMessageClick() {
 }
 
 void TMainForm::MenuInputClick() {
-  // settings: MenuInputClick
+  if (SetupForm) settings::MenuInputClick(state, *this, *SetupForm);
 }
 
-void TMainForm::MenuOptionSaveClick() {
-  // settings: MenuOptionSaveClick
-}
+void TMainForm::MenuOptionSaveClick() { settings::MenuOptionSaveClick(state, *this); }
 
-void TMainForm::MenuReadClick() {
-  // settings: MenuReadClick
-}
+void TMainForm::MenuReadClick() { settings::MenuReadClick(state, *this); }
 
 void TMainForm::SyncFromLabels() {
   // The name and address are taken back from the labels that show them,
   // but only while a name is shown: the address is never copied alone.
-  const QString name = LabelName->text();
-  if (name.isEmpty()) return;
-  state.UserName = codec::fromDisplay(name).value_or(state.UserName);
-  state.HostAddress = codec::fromDisplay(LabelHostAddress->text()).value_or(state.HostAddress);
+  settings::SyncFromLabels(state, *this);
+}
+
+// --- The labels that hold the name and the address ---------------------------------
+// A label shows display text; the CP932 bytes it was given are kept beside
+// it, so that a name with bytes that do not decode comes back unchanged.
+
+namespace {
+
+const char* const CaptionBytes = "captionBytes";
+
+void setCaptionBytes(QLabel* label, const QByteArray& bytes) {
+  label->setProperty(CaptionBytes, bytes);
+  label->setText(codec::toDisplay(bytes));
+}
+
+QByteArray captionBytes(const QLabel* label) {
+  const QByteArray bytes = label->property(CaptionBytes).toByteArray();
+  const QString text = label->text();
+  if (codec::toDisplay(bytes) == text) return bytes;
+  // Set as text by other code: its CP932 form, "?" for what CP932 lacks.
+  if (auto converted = codec::fromDisplay(text)) return *converted;
+  QByteArray out;
+  for (char32_t c : text.toUcs4()) out += codec::fromDisplay(QString::fromUcs4(&c, 1)).value_or("?");
+  return out;
+}
+
+}  // namespace
+
+bool TMainForm::windowStateNormal() const {
+  return !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+QByteArray TMainForm::nameCaption() const { return captionBytes(LabelName); }
+QByteArray TMainForm::hostAddressCaption() const { return captionBytes(LabelHostAddress); }
+void TMainForm::setNameCaption(const QByteArray& caption) { setCaptionBytes(LabelName, caption); }
+void TMainForm::setHostAddressCaption(const QByteArray& caption) {
+  setCaptionBytes(LabelHostAddress, caption);
 }
 
 // --- Card view ------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "game/game.h"
 #include "game/game_window.h"
 #include "game/player_state.h"
+#include "settings/settings_window.h"
 
 class QMenu;
 class QAction;
@@ -50,7 +51,7 @@ struct CardGeometry {
 inline constexpr CardGeometry NormalGeometry{28, 2, 4, 18};
 inline constexpr CardGeometry LargeGeometry{50, 5, 10, 36};
 
-class TMainForm : public QMainWindow, public GameWindow {
+class TMainForm : public QMainWindow, public GameWindow, public SettingsWindow {
   Q_OBJECT
  public:
   // The boxes are shared by the whole program and outlive the window.
@@ -143,6 +144,17 @@ class TMainForm : public QMainWindow, public GameWindow {
   void okBox(const QByteArray& text, const QByteArray& caption) override;
   void questionBox(const QByteArray& text, const QByteArray& caption) override;
   void SendToOpponent(const QByteArray& text) override;
+
+  // --- SettingsWindow ------------------------------------------------------------
+  int windowTop() const override { return y(); }
+  int windowLeft() const override { return x(); }
+  void setWindowTop(int top) override { move(x(), top); }
+  void setWindowLeft(int left) override { move(left, y()); }
+  bool windowStateNormal() const override;
+  QByteArray nameCaption() const override;
+  QByteArray hostAddressCaption() const override;
+  void setNameCaption(const QByteArray& caption) override;
+  void setHostAddressCaption(const QByteArray& caption) override;
 
   // Runs one command; an exception it raises is shown in the error box.
   bool runCommand(const std::function<void()>& command);
