@@ -84,8 +84,8 @@ QByteArray sjis(const char* utf8) {
   const QString text = QString::fromUtf8(utf8);
   if (auto bytes = fromDisplay(text)) return *bytes;
   QByteArray out;
-  for (QChar ch : text) {
-    auto one = fromDisplay(QString(ch));
+  for (char32_t cp : text.toUcs4()) {
+    auto one = fromDisplay(QString::fromUcs4(&cp, 1));
     out.append(one ? *one : QByteArray("?"));
   }
   return out;

@@ -235,13 +235,7 @@ void TMainForm::setOuterHeight(int height) {
 // --- Handlers -------------------------------------------------------------------------
 
 void TMainForm::FormCreate() {
-  state.CardBuilt = false;
-  state.LinkActive = false;
-  state.MyTurn = false;
-  state.Role = RoleNone;
-  state.OwnWins = 0;
-  state.OpponentWins = 0;
-  // The position is set here, before the window is first shown.
+  // Resets the flags and scores, loads the settings file. The position is set here, before the window is first shown.
   settings::FormCreate(state, *this);
 }
 

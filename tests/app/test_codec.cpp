@@ -54,6 +54,8 @@ void TestCodec::invalidBytesDisplay() {
 void TestCodec::unencodableText() {
   QVERIFY(!codec::fromDisplay(QString::fromUtf8("名前😀")).has_value());
   QCOMPARE(codec::fromDisplay(QString()).value_or("x"), QByteArray());
+  // One "?" per character that has no CP932 form, also outside the BMP.
+  QCOMPARE(sjis("名😀前"), sjis("名") + "?" + sjis("前"));
 }
 
 QTEST_GUILESS_MAIN(TestCodec)

@@ -14,11 +14,16 @@
 #include "app/command_error.h"
 #include "app/main_form.h"
 #include "common/recording_boxes.h"
+#include "settings/settings_file.h"
 
 class TestMainForm : public QObject {
   Q_OBJECT
 
+ private:
+  QTemporaryDir dir_;
+
  private slots:
+  void initTestCase();
   void startState();
   void menuTree_data();
   void menuTree();
@@ -38,6 +43,12 @@ class TestMainForm : public QObject {
   void aboutDialogIsReusedWhereLeft();
   void syncFromLabels();
 };
+
+void TestMainForm::initTestCase() {
+  // No settings file: every window starts from the defaults.
+  QVERIFY(dir_.isValid());
+  settings::setSettingsFilePath(dir_.filePath("Palvo.ini"));
+}
 
 void TestMainForm::startState() {
   RecordingBoxes boxes;
