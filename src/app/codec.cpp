@@ -1,5 +1,7 @@
 #include "app/codec.h"
 
+#include <QList>
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -84,8 +86,9 @@ QByteArray sjis(const char* utf8) {
   const QString text = QString::fromUtf8(utf8);
   if (auto bytes = fromDisplay(text)) return *bytes;
   QByteArray out;
-  for (char32_t cp : text.toUcs4()) {
-    auto one = fromDisplay(QString::fromUcs4(&cp, 1));
+  for (const uint cp : text.toUcs4()) {
+    const char32_t one32 = cp;
+    auto one = fromDisplay(QString::fromUcs4(&one32, 1));
     out.append(one ? *one : QByteArray("?"));
   }
   return out;
