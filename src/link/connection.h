@@ -1,0 +1,147 @@
+#pragma once
+// One TCP connection between the two programs, as the link uses it: send,
+// receive length, receive, close; the bytes received but not yet handled;
+// and the events (connected, disconnected, readable, error) that the
+// socket components hand on to the link's handlers.
+//
+// Lifetime: a connection that ended stays a valid object until every
+// handler that was running with it has returned. Whoever uses a connection
+// across code that may run the event loop (a box, a send) holds it with a
+// ConnectionHold; the owner disposes of it only when it has ended and no
+// one holds it.
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+
+#include "link/message_framer.h"
+#include "link/protocol.h"
+
+class QTcpSocket;
+
+class Connection : public QObject {
+  Q_OBJECT
+ public:
+  explicit Connection(QObject* parent = nullptr);
+  ~Connection() override;
+
+  // Offers count bytes for sending. Returns how many were accepted (0 to
+  // count); 0 when the connection is not open; a negative number when
+  // nothing can be accepted now.
+  virtual qint64 send(const char* data, qint64 count) = 0;
+  // Bytes waiting to be read; 0 when the connection is not open.
+  virtual qint64 receiveLength() = 0;
+  // Copies at most count waiting bytes into buffer and returns how many;
+  // 0 when the connection is not open; negative when nothing can be read.
+  virtual qint64 receive(char* buffer, qint64 count) = 0;
+  // Ends the connection if it has not ended, raising the disconnect event
+  // before it returns; does nothing on one that has ended.
+  virtual void close() = 0;
+  // Established and not ended.
+  virtual bool isConnected() const = 0;
+
+  // Waits at most ms for the connection to take more bytes. Never spins:
+  // the default sleeps a millisecond.
+  virtual void waitForSendRoom(int ms);
+  // Raises, now, an error the socket reported that has not been raised
+  // yet (a send wants to know before it goes on). Default: nothing.
+  virtual void raisePendingError() {}
+
+  // Received bytes not yet handed on, cut into messages.
+  MessageFramer& framer() { return framer_; }
+  // The disconnect event has been raised: the connection is over for us.
+  bool ended() const { return ended_; }
+  // The peer closed its end; the bytes it sent before may still be waiting
+  // in the framer. The disconnect event follows once they are handled.
+  bool peerClosed() const { return peerClosed_; }
+  // Raises the disconnect event after a peer's close, once (see above).
+  void finishAfterPeerClose();
+
+  // Let the connection delete itself once it has ended and nobody holds it.
+  void setDisposeWhenDone(bool dispose);
+  void hold();
+  void release();
+  int holds() const { return holds_; }
+
+ signals:
+  void connectedEvent(Connection* connection);
+  void disconnectedEvent(Connection* connection);
+  void readEvent(Connection* connection);
+  void errorEvent(Connection* connection, int errorKind);
+
+ protected:
+  // Marks the connection ended and raises the disconnect event (once).
+  void raiseDisconnect();
+  void setPeerClosed() { peerClosed_ = true; }
+
+ private:
+  void disposeIfDone();
+
+  MessageFramer framer_;
+  bool ended_ = false;
+  bool peerClosed_ = false;
+  bool dispose_ = false;
+  int holds_ = 0;
+};
+
+// Keeps a connection valid for as long as it lives (see Connection). Safe
+// with null and with a connection its owner destroys outright.
+class ConnectionHold {
+ public:
+  explicit ConnectionHold(Connection* c) : c_(c) {
+    if (c_) c_->hold();
+  }
+  ~ConnectionHold() {
+    if (c_) c_->release();
+  }
+  ConnectionHold(const ConnectionHold&) = delete;
+  ConnectionHold& operator=(const ConnectionHold&) = delete;
+  Connection* get() const { return c_.data(); }
+
+ private:
+  QPointer<Connection> c_;
+};
+
+// A connection over a QTcpSocket. Qt's read buffer is bounded, so while
+// the link does not read, TCP holds the peer back; sends are refused while
+// too much is queued unsent. Every socket signal is taken up from the event
+// loop, never inside Qt's own socket code.
+class TcpConnection : public Connection {
+  Q_OBJECT
+ public:
+  static constexpr qint64 ReadBufferSize = 64 * 1024;
+  static constexpr qint64 MaxUnsent = 64 * 1024;
+
+  // Takes the socket over: an accepted one, or a fresh one for connectTo().
+  explicit TcpConnection(QTcpSocket* socket, QObject* parent = nullptr);
+  ~TcpConnection() override;
+
+  void connectTo(const QHostAddress& address, quint16 port);
+
+  qint64 send(const char* data, qint64 count) override;
+  qint64 receiveLength() override;
+  qint64 receive(char* buffer, qint64 count) override;
+  void close() override;
+  bool isConnected() const override;
+  void waitForSendRoom(int ms) override;
+  void raisePendingError() override;
+
+  QTcpSocket* socket() const { return socket_; }
+
+ private:
+  void onConnected();
+  void onDisconnected();
+  void onReadyRead();
+  void onErrorQueued();
+  void raiseError(int kind);
+  void detachSocket();
+
+  QTcpSocket* socket_;
+  bool connecting_ = false;
+  bool sending_ = false;
+  // An error Qt reported that has not been raised yet, with the kind it
+  // had when it happened.
+  std::optional<int> pendingError_;
+};

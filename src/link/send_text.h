@@ -1,0 +1,24 @@
+#pragma once
+// Putting one message on a connection: its text and the zero byte that
+// ends it, offered again and again until all is taken or more than a
+// second has passed.
+#include <QByteArray>
+
+#include <cstdint>
+#include <functional>
+
+class Connection;
+
+// A millisecond tick counter that wraps around at 2^32, like the system's.
+using TickCounter = std::function<uint32_t()>;
+uint32_t systemTicks();
+
+// How long a send keeps offering bytes: it gives up once more than this
+// many milliseconds have passed since its first offer.
+constexpr uint32_t SendTimeLimitMs = 1000;
+
+// Sends text and its zero byte on connection. Bytes that are not taken are
+// offered again (the connection waits for room between offers rather than
+// spinning) until all are taken: true; or until more than SendTimeLimitMs
+// have passed: false. No connection at all fails at once.
+bool sendText(Connection* connection, const QByteArray& text, const TickCounter& ticks);

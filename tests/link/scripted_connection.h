@@ -1,0 +1,47 @@
+#pragma once
+// A connection that answers sends from a script and keeps what it took,
+// with a tick counter of its own that moves only while the sender waits.
+#include <QByteArray>
+#include <QList>
+
+#include <cstdint>
+
+#include "link/connection.h"
+
+class ScriptedConnection : public Connection {
+ public:
+  // Each send takes the next entry: n >= 0 accepts up to n bytes, a
+  // negative entry is returned as it is. An empty script accepts nothing.
+  QList<qint64> script;
+  QByteArray taken;
+  QList<QByteArray> offers;
+  uint32_t ticks = 0;
+  uint32_t tickStep = 1;  // how far the clock moves per wait
+  int waits = 0;
+  bool open = true;
+
+  uint32_t now() const { return ticks; }
+
+  qint64 send(const char* data, qint64 count) override {
+    offers.append(QByteArray(data, count));
+    if (!open) return 0;
+    if (script.isEmpty()) return 0;
+    qint64 n = script.takeFirst();
+    if (n < 0) return n;
+    n = std::min(n, count);
+    taken.append(data, n);
+    return n;
+  }
+  qint64 receiveLength() override { return 0; }
+  qint64 receive(char*, qint64) override { return 0; }
+  void close() override {
+    if (ended()) return;
+    open = false;
+    raiseDisconnect();
+  }
+  bool isConnected() const override { return open && !ended(); }
+  void waitForSendRoom(int) override {
+    ++waits;
+    ticks += tickStep;
+  }
+};
