@@ -300,10 +300,7 @@ QByteArray captionBytes(const QLabel* label) {
   const QString text = label->text();
   if (codec::toDisplay(bytes) == text) return bytes;
   // Set as text by other code: its CP932 form, "?" for what CP932 lacks.
-  if (auto converted = codec::fromDisplay(text)) return *converted;
-  QByteArray out;
-  for (char32_t c : text.toUcs4()) out += codec::fromDisplay(QString::fromUcs4(&c, 1)).value_or("?");
-  return out;
+  return sjis(text.toUtf8().constData());
 }
 
 }  // namespace
