@@ -10,6 +10,7 @@
 #include "app/about_form.h"
 #include "app/codec.h"
 #include "app/command_error.h"
+#include "link/link.h"
 #include "settings/settings_file.h"
 #include "settings/setup_form.h"
 
@@ -96,6 +97,9 @@ TMainForm::TMainForm(MessageBoxes& boxes, QWidget* parent)
 
   createControls();
   createMenus();
+  link = std::make_unique<Link>(state, game, *this);
+  // Messages held back while too many boxes were open go on after one closes.
+  connect(&boxes_, &MessageBoxes::closed, link.get(), &Link::resumeReading, Qt::QueuedConnection);
   setOuterHeight(250);
   setOuterWidth(180);
   move(200, 110);  // the form's own place, until the settings file says otherwise
@@ -242,7 +246,7 @@ void TMainForm::FormCreate() {
 void TMainForm::MenuStartClick() { game.StartGame(); }
 
 void TMainForm::MenuExitClick() {
-  // link: close the role's socket when LinkActive
+  link->closeRoleSocket();
   close();
 }
 
@@ -252,21 +256,15 @@ void TMainForm::LNumberDblClick(QObject* sender) {
   game.LNumberDblClick(index);
 }
 
-void TMainForm::MenuOyaClick() {
-  // link: MenuOyaClick
-}
+void TMainForm::MenuOyaClick() { link->MenuOyaClick(); }
 
-void TMainForm::MenuKoClick() {
-  // link: MenuKoClick
-}
+void TMainForm::MenuKoClick() { link->MenuKoClick(); }
 
 void TMainForm::MenuAboutClick() {
   if (AboutForm) AboutForm->exec();
 }
 
-void TMainForm::MenuMessageClick() {
-  // link: MenuMessageClick
-}
+void TMainForm::MenuMessageClick() { link->MenuMessageClick(); }
 
 void TMainForm::MenuInputClick() {
   if (SetupForm) settings::MenuInputClick(state, *this, *SetupForm);
@@ -404,7 +402,15 @@ void TMainForm::questionBox(const QByteArray& text, const QByteArray& caption) {
   boxes_.show(BoxKind::Question, text, caption);
 }
 
-void TMainForm::SendToOpponent(const QByteArray& text) {
-  Q_UNUSED(text);
-  // link: SendToOpponent
+void TMainForm::SendToOpponent(const QByteArray& text) { link->SendToOpponent(text); }
+
+// --- LinkWindow -----------------------------------------------------------------------
+
+void TMainForm::setParentChecked(bool checked) { MenuOya->setChecked(checked); }
+
+void TMainForm::setChildChecked(bool checked) { MenuKo->setChecked(checked); }
+
+QByteArray TMainForm::inputBox(const QByteArray& caption, const QByteArray& prompt,
+                               const QByteArray& defaultText) {
+  return boxes_.inputBox(caption, prompt, defaultText);
 }

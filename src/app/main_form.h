@@ -17,8 +17,10 @@
 #include "game/game.h"
 #include "game/game_window.h"
 #include "game/player_state.h"
+#include "link/link_window.h"
 #include "settings/settings_window.h"
 
+class Link;
 class QMenu;
 class QAction;
 class TAboutForm;
@@ -51,7 +53,7 @@ struct CardGeometry {
 inline constexpr CardGeometry NormalGeometry{28, 2, 4, 18};
 inline constexpr CardGeometry LargeGeometry{50, 5, 10, 36};
 
-class TMainForm : public QMainWindow, public GameWindow, public SettingsWindow {
+class TMainForm : public QMainWindow, public LinkWindow, public SettingsWindow {
   Q_OBJECT
  public:
   // The boxes are shared by the whole program and outlive the window.
@@ -96,6 +98,9 @@ class TMainForm : public QMainWindow, public GameWindow, public SettingsWindow {
   MessageBoxes& boxes() { return boxes_; }
   // The rules of the local side; it acts on this window through GameWindow.
   Game game{state, *this};
+  // The link to the other program: roles, sockets, messages, chat. It acts
+  // on this window through LinkWindow; it goes before the game and state.
+  std::unique_ptr<Link> link;
 
   // --- Handlers ------------------------------------------------------------
   void FormCreate();
@@ -117,7 +122,7 @@ class TMainForm : public QMainWindow, public GameWindow, public SettingsWindow {
   void EvaluateCard() { game.EvaluateCard(); }
   void MarkOpponentPick(int32_t n) { game.MarkOpponentPick(n); }
 
-  void SyncFromLabels();
+  void SyncFromLabels() override;
 
   // --- Card view -----------------------------------------------------------
   void BuildCells() override;
@@ -144,6 +149,13 @@ class TMainForm : public QMainWindow, public GameWindow, public SettingsWindow {
   void okBox(const QByteArray& text, const QByteArray& caption) override;
   void questionBox(const QByteArray& text, const QByteArray& caption) override;
   void SendToOpponent(const QByteArray& text) override;
+
+  // --- LinkWindow --------------------------------------------------------------
+  void setParentChecked(bool checked) override;
+  void setChildChecked(bool checked) override;
+  QByteArray inputBox(const QByteArray& caption, const QByteArray& prompt,
+                      const QByteArray& defaultText) override;
+  int openBoxCount() const override { return boxes_.openCount(); }
 
   // --- SettingsWindow ------------------------------------------------------------
   int windowTop() const override { return y(); }
