@@ -1,0 +1,477 @@
+// Two main windows in one process, parent and child over real sockets on
+// 127.0.0.1: connecting and the names, whole games, chat, either side
+// leaving, a refused connection, a second child, activation failures, and
+// a peer that leaves while a box is open.
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <array>
+
+#include "players.h"
+#include "settings/settings_file.h"
+
+namespace {
+
+const QByteArray Taro = sjis("太郎");
+const QByteArray Hanako = sjis("花子");
+
+// Both roles chosen and the names exchanged.
+void connectPair(Player& parent, Player& child) {
+  parent.becomeParent();
+  QVERIFY(parent.state.LinkActive);
+  child.becomeChildOf(parent);
+  QTRY_VERIFY(child.find(connectedBox(parent.state.UserName)));
+  QTRY_VERIFY(parent.find(connectedBox(child.state.UserName)));
+}
+
+// Picks alternating from the child, each after the other side has taken
+// its turn. Stops early when a game ends.
+void play(Player& child, Player& parent, const QList<int32_t>& childPicks,
+          const QList<int32_t>& parentPicks) {
+  for (qsizetype i = 0; i < childPicks.size(); ++i) {
+    QTRY_VERIFY(child.state.MyTurn);
+    child.pick(childPicks[i]);
+    QTRY_VERIFY(parent.state.MyTurn || parent.state.GameOver);
+    if (parent.state.GameOver || i >= parentPicks.size()) return;
+    parent.pick(parentPicks[i]);
+    QTRY_VERIFY(child.state.MyTurn || child.state.GameOver);
+    if (child.state.GameOver) return;
+  }
+}
+
+constexpr int Lines[12][5] = {
+    {0, 1, 2, 3, 4},      {5, 6, 7, 8, 9},      {10, 11, 12, 13, 14},
+    {15, 16, 17, 18, 19}, {20, 21, 22, 23, 24}, {0, 5, 10, 15, 20},
+    {1, 6, 11, 16, 21},   {2, 7, 12, 17, 22},   {3, 8, 13, 18, 23},
+    {4, 9, 14, 19, 24},   {0, 6, 12, 18, 24},   {4, 8, 12, 16, 20},
+};
+
+// Whether the numbers fill a whole line of the card.
+bool fillsLine(const std::array<int32_t, CellCount>& card, const QList<int32_t>& numbers) {
+  for (const auto& line : Lines) {
+    bool all = true;
+    for (int cell : line) all = all && numbers.contains(card[cell]);
+    if (all) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+class TestTwoWindows : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void connectExchangesNames();
+  void gameToAWin();
+  void gameToADraw();
+  void chatBothWays();
+  void chatCancelledSendsNothing();
+  void childLeaves();
+  void parentLeaves();
+  void refusedConnection();
+  void secondChildTakesOver();
+  void parentWithoutChildFailsAtOnce();
+  void childSendBeforeConnectedFailsAfterLimit();
+  void emptyNameRefusesBothRoles();
+  void parentActivationFails();
+  void childActivationFails_data();
+  void childActivationFails();
+  void peerLeavesWhileBoxOpen();
+  void boxOpenWhileMessagesArrive();
+
+ private:
+  QTemporaryDir dir_;
+};
+
+void TestTwoWindows::initTestCase() {
+  QVERIFY(dir_.isValid());
+  settings::setSettingsFilePath(dir_.filePath("Palvo.ini"));
+}
+
+void TestTwoWindows::connectExchangesNames() {
+  Player parent(Hanako), child(Taro);
+  connectPair(parent, child);
+  QCOMPARE(parent.status(1), sjis("接続"));
+  QCOMPARE(child.status(1), sjis("接続"));
+  QCOMPARE(parent.state.OpponentName, Taro);
+  QCOMPARE(child.state.OpponentName, Hanako);
+  QCOMPARE(parent.find(connectedBox(Taro))->caption, confirm());
+  QCOMPARE(child.find(connectedBox(Hanako))->caption, confirm());
+  QCOMPARE(parent.count(connectedBox(Taro)), 1);
+  QCOMPARE(child.count(connectedBox(Hanako)), 1);
+  QVERIFY(parent.state.PeerSocket);
+  QCOMPARE(parent.state.Role, RoleParent);
+  QCOMPARE(child.state.Role, RoleChild);
+  QVERIFY(parent.form.MenuOya->isChecked() && !parent.form.MenuKo->isChecked());
+  QVERIFY(child.form.MenuKo->isChecked() && !child.form.MenuOya->isChecked());
+  QVERIFY(child.form.MenuStart->isEnabled());
+  QVERIFY(child.state.MyTurn);
+  QVERIFY(!parent.state.MyTurn);
+  // Choosing a role again, or the other one, does nothing.
+  parent.command(&TMainForm::MenuKoClick);
+  child.command(&TMainForm::MenuOyaClick);
+  QCOMPARE(parent.state.Role, RoleParent);
+  QCOMPARE(child.state.Role, RoleChild);
+  QVERIFY(parent.boxes.shown.size() == 1 && child.boxes.shown.size() == 1);
+}
+
+void TestTwoWindows::gameToAWin() {
+  Player parent(Hanako), child(Taro);
+  connectPair(parent, child);
+  child.command(&TMainForm::MenuStartClick);
+  QTRY_VERIFY(parent.state.CardBuilt && parent.state.CardNumbers[0] != 0);
+  // The child fills the parent's top row; the parent picks from its second.
+  const auto& p = parent.state.CardNumbers;
+  play(child, parent, {p[0], p[1], p[2], p[3], p[4]}, {p[5], p[6], p[7], p[8]});
+  QTRY_VERIFY(child.state.GameOver);
+  QVERIFY(parent.state.GameOver);
+  QCOMPARE(parent.state.OwnWins, 1);
+  QCOMPARE(child.state.OpponentWins, 1);
+  QCOMPARE(child.status(0), Hanako + sjis(" さんの勝ち"));
+  QCOMPARE(child.status(3), QByteArray("1"));
+  const RecordedBox* lost = child.find(Hanako + sjis("さんの勝ち"));
+  QVERIFY(lost);
+  QCOMPARE(lost->kind, BoxKind::Question);
+  QVERIFY(parent.find(Hanako + sjis("さんの勝ち")));
+  // The ready line came one pick before the win.
+  QTRY_COMPARE(child.count("Palvo !!"), 1);
+  QVERIFY(child.form.MenuStart->isEnabled());
+  QVERIFY(parent.form.MenuStart->isEnabled());
+
+  // The next game runs on the same connection.
+  child.command(&TMainForm::MenuStartClick);
+  QTRY_VERIFY(!parent.state.GameOver);
+  QVERIFY(!child.state.GameOver);
+  QVERIFY(child.state.MyTurn);
+}
+
+void TestTwoWindows::gameToADraw() {
+  Player parent(Hanako), child(Taro);
+  connectPair(parent, child);
+  child.command(&TMainForm::MenuStartClick);
+  QTRY_VERIFY(parent.state.CardNumbers[0] != 0);
+  // Thirteen numbers for the child that fill no line of the parent's card,
+  // twelve for the parent that fill none of the child's.
+  QRandomGenerator random(12345);
+  QList<int32_t> all;
+  for (int n = 1; n <= 25; ++n) all.append(n);
+  QList<int32_t> childPicks, parentPicks;
+  for (int tries = 0; tries < 100000; ++tries) {
+    std::shuffle(all.begin(), all.end(), random);
+    childPicks = all.mid(0, 13);
+    parentPicks = all.mid(13);
+    if (!fillsLine(parent.state.CardNumbers, childPicks) &&
+        !fillsLine(child.state.CardNumbers, parentPicks))
+      break;
+    childPicks.clear();
+  }
+  QVERIFY(!childPicks.isEmpty());
+  play(child, parent, childPicks, parentPicks);
+  // The 25th pick is the child's: the parent finds the draw.
+  QTRY_VERIFY(child.state.GameOver);
+  QVERIFY(parent.state.GameOver);
+  const RecordedBox* draw = child.find(sjis("Drow \n引き分け"));
+  QVERIFY(draw);
+  QCOMPARE(draw->kind, BoxKind::Ok);
+  QCOMPARE(draw->caption, confirm());
+  QVERIFY(parent.form.MenuStart->isEnabled());
+  QVERIFY(!child.form.MenuStart->isEnabled());
+  QCOMPARE(parent.state.OwnWins + parent.state.OpponentWins, 0);
+}
+
+void TestTwoWindows::chatBothWays() {
+  Player parent(Hanako), child(Taro);
+  connectPair(parent, child);
+  child.chat(sjis("よろしく"));
+  const QByteArray fromChild = "Message: " + Taro + sjis(" さんから\nよろしく");
+  QTRY_VERIFY(parent.find(fromChild));
+  QCOMPARE(parent.find(fromChild)->caption, confirm());
+  QCOMPARE(child.boxes.inputPrompts.value(0), sjis("入力") + '|' + sjis("メッセージの入力"));
+  // 255 characters go whole.
+  const QByteArray longText(255, 'z');
+  parent.chat(longText);
+  QTRY_VERIFY(child.find("Message: " + Hanako + sjis(" さんから\n") + longText));
+  QVERIFY(!child.find(fromChild));  // the sender does not see its own
+}
+
+void TestTwoWindows::chatCancelledSendsNothing() {
+  Player parent(Hanako), child(Taro);
+  connectPair(parent, child);
+  const qsizetype before = parent.boxes.shown.size();
+  child.command(&TMainForm::MenuMessageClick);  // no answer queued: cancelled
+  child.chat(QByteArray());                     // confirmed empty
+  child.chat("last");
+  QTRY_COMPARE(parent.boxes.shown.size(), before + 1);
+  QCOMPARE(parent.boxes.shown.last().text, "Message: " + Taro + sjis(" さんから\nlast"));
+
+  // Before any role: no input box at all.
+  Player lone(Taro);
+  lone.chat("x");
+  QCOMPARE(lone.boxes.inputPrompts.size(), 0);
+  QCOMPARE(lone.boxes.shown.value(0).text, sjis("接続されてません"));
+  QCOMPARE(lone.boxes.shown.value(0).caption, sjis("確認"));
+}
+
+void TestTwoWindows::childLeaves() {
+  Player parent(Hanako);
+  {
+    Player child(Taro);
+    connectPair(parent, child);
+    child.command(&TMainForm::MenuExitClick);
+    QCOMPARE(child.status(1), sjis("切断"));
+  }
+  QTRY_COMPARE(parent.status(1), sjis("切断"));
+  QVERIFY(!parent.state.PeerSocket);
+  QCOMPARE(parent.state.Role, RoleParent);
+  QVERIFY(parent.form.MenuOya->isChecked());
+  QVERIFY(parent.form.link->ServerSocket1->isListening());
+  // A send now fails with the line error.
+  parent.chat("anyone?");
+  QCOMPARE(parent.boxes.shown.last().text, sjis("回線エラー"));
+  QCOMPARE(parent.boxes.shown.last().caption, sjis("確認"));
+  // Still listening: another child connects and is greeted.
+  Player next(sjis("次郎"));
+  next.becomeChildOf(parent);
+  QTRY_VERIFY(next.find(connectedBox(Hanako)));
+  QTRY_VERIFY(parent.find(connectedBox(sjis("次郎"))));
+}
+
+void TestTwoWindows::parentLeaves() {
+  Player child(Taro);
+  {
+    Player parent(Hanako);
+    connectPair(parent, child);
+    parent.command(&TMainForm::MenuExitClick);
+    QCOMPARE(parent.status(1), sjis("切断"));
+  }
+  QTRY_COMPARE(child.state.Role, RoleNone);
+  QCOMPARE(child.status(1), sjis("切断"));
+  QVERIFY(!child.form.MenuKo->isChecked());
+  QVERIFY(child.state.LinkActive);
+  QCOMPARE(child.boxes.shown.size(), 1);  // only the greeting: leaving is no error
+  // Either role may be chosen again.
+  child.becomeParent();
+  QCOMPARE(child.state.Role, RoleParent);
+}
+
+void TestTwoWindows::refusedConnection() {
+  Player child(Taro);
+  QByteArray statusAtBox;
+  child.boxes.onShow = [&](const RecordedBox&) { statusAtBox = child.status(1); };
+  child.state.Port = closedPort();
+  child.command(&TMainForm::MenuKoClick);
+  QCOMPARE(child.state.Role, RoleChild);
+  QVERIFY(child.form.MenuStart->isEnabled());
+  QTRY_VERIFY(child.find(sjis("接続エラー")));
+  QCOMPARE(child.find(sjis("接続エラー"))->caption, confirm());
+  QCOMPARE(statusAtBox, sjis("切断"));  // the disconnect came first
+  QCOMPARE(child.state.Role, RoleNone);
+  QVERIFY(!child.form.MenuKo->isChecked());
+  QVERIFY(child.state.LinkActive);
+  QVERIFY(child.state.MyTurn);
+  QVERIFY(child.form.MenuStart->isEnabled());
+  // A new attempt.
+  child.command(&TMainForm::MenuKoClick);
+  QCOMPARE(child.state.Role, RoleChild);
+  QTRY_COMPARE(child.count(sjis("接続エラー")), 2);
+}
+
+void TestTwoWindows::secondChildTakesOver() {
+  Player parent(Hanako), first(Taro);
+  connectPair(parent, first);
+  Connection* firstSocket = parent.state.PeerSocket;
+  Player second(sjis("次郎"));
+  second.becomeChildOf(parent);
+  QTRY_VERIFY(second.find(connectedBox(Hanako)));
+  QTRY_VERIFY(parent.find(connectedBox(sjis("次郎"))));
+  QVERIFY(parent.state.PeerSocket && parent.state.PeerSocket != firstSocket);
+  QCOMPARE(parent.status(1), sjis("接続"));
+  // The parent's messages go to the newer child...
+  parent.chat("to you");
+  QTRY_VERIFY(second.find("Message: " + Hanako + sjis(" さんから\nto you")));
+  // ...and the earlier one is still heard and answered on its own line.
+  first.chat("still here");
+  QTRY_VERIFY(parent.find("Message: " + Taro + sjis(" さんから\nstill here")));
+  QTest::qWait(50);
+  QVERIFY(!first.find("Message: " + Hanako + sjis(" さんから\nto you")));
+
+  // The newer child leaves: moves go back to the earlier one, still there.
+  second.command(&TMainForm::MenuExitClick);
+  QTRY_COMPARE(parent.state.PeerSocket, firstSocket);
+  parent.chat("back to you");
+  QTRY_VERIFY(first.find("Message: " + Hanako + sjis(" さんから\nback to you")));
+}
+
+void TestTwoWindows::parentWithoutChildFailsAtOnce() {
+  Player parent(Hanako);
+  parent.becomeParent();
+  QElapsedTimer timer;
+  timer.start();
+  parent.chat("hello?");
+  QVERIFY(timer.elapsed() < 1000);
+  QCOMPARE(parent.boxes.shown.size(), 1);
+  QCOMPARE(parent.boxes.shown[0].text, sjis("回線エラー"));
+  QCOMPARE(parent.boxes.shown[0].caption, sjis("確認"));
+  QCOMPARE(parent.state.Role, RoleParent);
+}
+
+void TestTwoWindows::childSendBeforeConnectedFailsAfterLimit() {
+  // Start chosen at once, while the connection attempt is still under way.
+  QTcpServer parentSide;
+  QVERIFY(parentSide.listen(QHostAddress::LocalHost, 0));
+  Player child(Taro);
+  child.state.Port = parentSide.serverPort();
+  child.command(&TMainForm::MenuKoClick);
+  QElapsedTimer timer;
+  timer.start();
+  child.command(&TMainForm::MenuStartClick);
+  QVERIFY(timer.elapsed() >= 1000);
+  QCOMPARE(child.boxes.shown.value(0).text, sjis("回線エラー"));
+  QCOMPARE(child.boxes.shown.value(0).caption, sjis("確認"));
+  QVERIFY(child.state.CardBuilt);  // the card was dealt all the same
+  QCOMPARE(child.state.Role, RoleChild);
+  // The attempt went on: it connects and sends the name.
+  QTRY_COMPARE(child.status(1), sjis("接続"));
+  QTRY_VERIFY(parentSide.hasPendingConnections());
+  QTcpSocket* peer = parentSide.nextPendingConnection();
+  QTRY_VERIFY(peer->bytesAvailable() >= 10);
+  QCOMPARE(peer->readAll(), QByteArray("Name ") + Taro + QByteArray(1, '\0'));
+}
+
+void TestTwoWindows::emptyNameRefusesBothRoles() {
+  Player p{QByteArray()};
+  p.state.UserName.clear();
+  p.command(&TMainForm::MenuOyaClick);
+  p.command(&TMainForm::MenuKoClick);
+  QCOMPARE(p.boxes.shown.size(), 2);
+  for (const auto& b : p.boxes.shown) {
+    QCOMPARE(b.kind, BoxKind::Question);
+    QCOMPARE(b.text, sjis("　名前の入力をして下さい。　"));
+    QCOMPARE(b.caption, confirm());
+  }
+  QCOMPARE(p.state.Role, RoleNone);
+  QVERIFY(!p.state.LinkActive);
+  QVERIFY(!p.form.link->ServerSocket1->isListening());
+  QVERIFY(!p.form.link->ClientSocket1->connection());
+}
+
+void TestTwoWindows::parentActivationFails() {
+  QTcpServer other;
+  QVERIFY(other.listen(QHostAddress::Any, 0));
+  Player parent(Hanako);
+  parent.state.Port = other.serverPort();
+  parent.form.link->setListenAddress(QHostAddress(QHostAddress::AnyIPv4));
+  parent.becomeParent();
+  QCOMPARE(parent.boxes.shown.size(), 1);
+  const RecordedBox& box = parent.boxes.shown[0];
+  QCOMPARE(box.kind, BoxKind::Error);
+  QVERIFY(box.text.contains(QByteArray::number(other.serverPort())));
+  QVERIFY(box.text.contains(sjis("使用中")));
+  // As the failure leaves it: the role taken, not listening, not active.
+  QCOMPARE(parent.state.Role, RoleParent);
+  QVERIFY(parent.form.MenuOya->isChecked());
+  QVERIFY(!parent.state.LinkActive);
+  QVERIFY(!parent.form.link->ServerSocket1->isListening());
+
+  Player far(Taro);
+  far.state.Port = 70000;
+  far.becomeParent();
+  QCOMPARE(far.boxes.shown.value(0).kind, BoxKind::Error);
+  QVERIFY(far.boxes.shown.value(0).text.contains("70000"));
+}
+
+void TestTwoWindows::childActivationFails_data() {
+  QTest::addColumn<QByteArray>("address");
+  QTest::addColumn<int>("port");
+  QTest::addColumn<QByteArray>("mentions");
+  QTest::newRow("empty address") << QByteArray() << 1000 << sjis("アドレス");
+  QTest::newRow("name, not address") << QByteArray("localhost") << 1000 << QByteArray("localhost");
+  QTest::newRow("short form") << QByteArray("127.1") << 1000 << QByteArray("127.1");
+  QTest::newRow("port zero") << QByteArray("127.0.0.1") << 0 << QByteArray("65535");
+}
+
+void TestTwoWindows::childActivationFails() {
+  QFETCH(QByteArray, address);
+  QFETCH(int, port);
+  QFETCH(QByteArray, mentions);
+  Player child(Taro);
+  child.form.setHostAddressCaption(address);
+  child.state.Port = port;
+  child.command(&TMainForm::MenuKoClick);
+  QCOMPARE(child.boxes.shown.size(), 1);
+  QCOMPARE(child.boxes.shown[0].kind, BoxKind::Error);
+  QVERIFY(child.boxes.shown[0].text.contains(mentions));
+  // The attempt that could not start ended as a disconnect.
+  QCOMPARE(child.status(1), sjis("切断"));
+  QCOMPARE(child.state.Role, RoleNone);
+  QVERIFY(!child.form.MenuKo->isChecked());
+  QVERIFY(!child.state.LinkActive);
+}
+
+void TestTwoWindows::peerLeavesWhileBoxOpen() {
+  // The parent's box for a chat message stays open while the child goes
+  // away and more happens; the read handler resumes on an ended connection.
+  Player parent(Hanako);
+  auto child = std::make_unique<Player>(Taro);
+  connectPair(parent, *child);
+  bool inBox = false;
+  parent.boxes.onShow = [&](const RecordedBox& box) {
+    if (!box.text.startsWith("Message: ") || inBox) return;
+    inBox = true;
+    child.reset();  // the child's program ends: its connection closes
+    QTRY_COMPARE(parent.status(1), sjis("切断"));
+    QVERIFY(!parent.state.PeerSocket);
+    settle();
+    inBox = false;
+  };
+  child->chat("one");
+  child->chat("two");
+  QTRY_VERIFY(!child);
+  settle();
+  QVERIFY(parent.find("Message: " + Taro + sjis(" さんから\none")));
+  // The second message came before the close: it is not lost either.
+  QTRY_VERIFY(parent.find("Message: " + Taro + sjis(" さんから\ntwo")));
+  QCOMPARE(parent.state.Role, RoleParent);
+
+  // The child's side: its box open while the parent leaves.
+  Player parent2(Hanako);
+  Player child2(Taro);
+  bool gone = false;
+  child2.boxes.onShow = [&](const RecordedBox& box) {
+    if (!box.text.startsWith("Message: ")) return;
+    parent2.command(&TMainForm::MenuExitClick);
+    QTRY_COMPARE(child2.state.Role, RoleNone);
+    gone = true;
+  };
+  connectPair(parent2, child2);
+  parent2.chat("bye");
+  QTRY_VERIFY(gone);
+  settle();
+  QCOMPARE(child2.status(1), sjis("切断"));
+}
+
+void TestTwoWindows::boxOpenWhileMessagesArrive() {
+  // Boxes run the event loop: the messages that come meanwhile are handled
+  // inside them, in order, none lost.
+  Player parent(Hanako), child(Taro);
+  connectPair(parent, child);
+  int depth = 0, deepest = 0;
+  parent.boxes.onShow = [&](const RecordedBox&) {
+    ++depth;
+    deepest = std::max(deepest, depth);
+    settle(20);
+    --depth;
+  };
+  for (int i = 0; i < 5; ++i) child.chat(QByteArray::number(i));
+  QTRY_COMPARE(parent.boxes.shown.size(), 1 + 5);
+  for (int i = 0; i < 5; ++i)
+    QCOMPARE(parent.boxes.shown[1 + i].text, "Message: " + Taro + sjis(" さんから\n") + QByteArray::number(i));
+  QVERIFY(deepest >= 1);
+}
+
+QTEST_MAIN(TestTwoWindows)
+#include "test_two_windows.moc"
