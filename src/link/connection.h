@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <optional>
+#include <utility>
 
 #include "link/message_framer.h"
 #include "link/protocol.h"
@@ -59,6 +60,11 @@ class Connection : public QObject {
   // Raises the disconnect event after a peer's close, once (see above).
   void finishAfterPeerClose();
 
+  // Marks that a call of the read handler is queued for this connection;
+  // false when one already was. Cleared when that call runs.
+  bool markReadQueued() { return !std::exchange(readQueued_, true); }
+  void clearReadQueued() { readQueued_ = false; }
+
   // Let the connection delete itself once it has ended and nobody holds it.
   void setDisposeWhenDone(bool dispose);
   void hold();
@@ -83,6 +89,7 @@ class Connection : public QObject {
   bool ended_ = false;
   bool peerClosed_ = false;
   bool dispose_ = false;
+  bool readQueued_ = false;
   int holds_ = 0;
 };
 

@@ -186,6 +186,9 @@ void Link::readMessages(Connection* socket, Side side) {
       return;
     }
     if (auto text = socket->framer().next()) {
+      // Should this message open a box, what follows it is taken up from
+      // the box's event loop, as if it had arrived on its own.
+      if (socket->framer().hasMessage() || socket->receiveLength() > 0) queueRead(socket, side);
       dispatch(socket, side, *text);
       continue;
     }
@@ -212,6 +215,19 @@ void Link::readMessages(Connection* socket, Side side) {
     if (received < 0) return;
     socket->framer().append(buffer.constData(), static_cast<qsizetype>(received));
   }
+}
+
+void Link::queueRead(Connection* socket, Side side) {
+  if (!socket->markReadQueued()) return;
+  QPointer<Connection> later(socket);
+  QMetaObject::invokeMethod(
+      this,
+      [this, later, side] {
+        if (!later) return;
+        later->clearReadQueued();
+        readMessages(later, side);
+      },
+      Qt::QueuedConnection);
 }
 
 void Link::dispatch(Connection* socket, Side side, const QByteArray& text) {

@@ -86,6 +86,7 @@ class Link : public QObject {
   enum class Side { Client, Server };
   void readMessages(Connection* socket, Side side);
   void dispatch(Connection* socket, Side side, const QByteArray& text);
+  void queueRead(Connection* socket, Side side);
   void errorHandler(Connection* socket, int errorEvent, int& errorCode);
   void wire(ClientSocket* client, ServerSocket* server);
   [[noreturn]] void failChildActivation(protocol::ActivationFailure failure);
