@@ -1,0 +1,96 @@
+// How much processor time a send costs while the connection takes nothing.
+// The send keeps offering its bytes for a little over a second before it
+// gives up; it must wait for room, not spin. Prints the processor time
+// spent against the wall time for:
+//   - a connection whose peer reads nothing and whose buffers are full,
+//   - a connection that is not open (a child still connecting),
+//   - a busy loop of the same length (the baseline a spinning send would cost).
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+#include "link/connection.h"
+#include "link/send_text.h"
+
+namespace {
+
+double cpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+         (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+struct Figure {
+  double cpu, wall;
+};
+
+template <class F>
+Figure measure(F&& f) {
+  QElapsedTimer wall;
+  const double c0 = cpuMs();
+  wall.start();
+  f();
+  return {cpuMs() - c0, double(wall.elapsed())};
+}
+
+void print(const char* what, Figure f, Figure baseline, bool ok) {
+  std::printf("%-34s cpu %7.1f ms  wall %7.1f ms  cpu/wall %.3f  vs busy loop %.3f  %s\n", what,
+              f.cpu, f.wall, f.cpu / f.wall, (f.cpu / f.wall) / (baseline.cpu / baseline.wall),
+              ok ? "" : "(send did not fail as expected)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QByteArray text = "Send 12";
+
+  // Baseline: spin for as long as a failing send lasts.
+  const Figure spin = measure([] {
+    QElapsedTimer t;
+    t.start();
+    unsigned long n = 0;
+    while (t.elapsed() <= SendTimeLimitMs) n = n + 1;
+    std::fprintf(stderr, "%s", n == 0 ? " " : "");
+  });
+
+  // A peer that accepts the connection and never reads from it.
+  QTcpServer server;
+  server.listen(QHostAddress::LocalHost, 0);
+  auto* socket = new QTcpSocket;
+  TcpConnection stuck(socket);
+  stuck.connectTo(QHostAddress::LocalHost, server.serverPort());
+  QElapsedTimer t;
+  t.start();
+  while (!stuck.isConnected() && t.elapsed() < 5000) app.processEvents(QEventLoop::AllEvents, 10);
+  // The peer's socket takes at most a little and then nothing: the system's
+  // buffers fill up behind it.
+  while (!server.hasPendingConnections() && t.elapsed() < 5000) app.processEvents(QEventLoop::AllEvents, 10);
+  QTcpSocket* peer = server.nextPendingConnection();
+  if (peer) peer->setReadBufferSize(1024);
+  // Fill the system's buffers and then ours until nothing more is taken.
+  const QByteArray chunk(16 * 1024, 'x');
+  int refusedInARow = 0;
+  t.restart();
+  while (refusedInARow < 50 && t.elapsed() < 20000) {
+    refusedInARow = stuck.send(chunk.constData(), chunk.size()) > 0 ? 0 : refusedInARow + 1;
+    app.processEvents(QEventLoop::AllEvents, 2);
+  }
+  std::printf("connected %d, queued %lld bytes unsent after %lld ms of filling\n", stuck.isConnected(),
+              static_cast<long long>(socket->bytesToWrite()), static_cast<long long>(t.elapsed()));
+  bool failed = false;
+  const Figure full = measure([&] { failed = !sendText(&stuck, text, systemTicks); });
+  print("peer reads nothing, buffers full", full, spin, failed);
+
+  TcpConnection unopened(new QTcpSocket);
+  const Figure closed = measure([&] { failed = !sendText(&unopened, text, systemTicks); });
+  print("connection not open", closed, spin, failed);
+  print("busy loop (baseline)", spin, spin, true);
+  return 0;
+}
