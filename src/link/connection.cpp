@@ -55,6 +55,8 @@ TcpConnection::TcpConnection(QTcpSocket* socket, QObject* parent)
   // Qt's signals are taken up from the event loop: nothing of ours runs
   // inside QAbstractSocket's own code, which may not expect to be closed or
   // deleted under its feet.
+  // From the moment Qt knows, an error is no longer one of connecting.
+  connect(socket_, &QTcpSocket::connected, this, [this] { connecting_ = false; });
   connect(socket_, &QTcpSocket::connected, this, &TcpConnection::onConnected,
           Qt::QueuedConnection);
   connect(socket_, &QTcpSocket::disconnected, this, &TcpConnection::onDisconnected,
