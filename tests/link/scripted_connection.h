@@ -4,7 +4,9 @@
 #include <QByteArray>
 #include <QList>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "link/connection.h"
 
@@ -32,8 +34,19 @@ class ScriptedConnection : public Connection {
     taken.append(data, n);
     return n;
   }
-  qint64 receiveLength() override { return 0; }
-  qint64 receive(char*, qint64) override { return 0; }
+  // Bytes "arrived" and waiting to be read.
+  QByteArray incoming;
+  void arrive(const QByteArray& bytes) { incoming += bytes; }
+
+  qint64 receiveLength() override { return open ? incoming.size() : 0; }
+  qint64 receive(char* buffer, qint64 count) override {
+    if (!open) return 0;
+    if (incoming.isEmpty()) return -1;
+    const qint64 n = std::min<qint64>(count, incoming.size());
+    std::memcpy(buffer, incoming.constData(), static_cast<size_t>(n));
+    incoming.remove(0, n);
+    return n;
+  }
   void close() override {
     if (ended()) return;
     open = false;
