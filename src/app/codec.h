@@ -16,9 +16,8 @@ QString toDisplay(const QByteArray& cp932);
 // (an emoji, say).
 std::optional<QByteArray> fromDisplay(const QString& text);
 
-// CP932 bytes of a UTF-8 literal of our own sources, e.g. sjis("確　認").
-// Every literal we pass is representable; an unrepresentable one is a bug
-// and yields the replacement "?" for each bad character.
+// CP932 bytes of UTF-8 text, e.g. the literal sjis("確　認"); each
+// character CP932 cannot hold becomes "?".
 QByteArray sjis(const char* utf8);
 
 }  // namespace codec

@@ -64,8 +64,9 @@ QByteArray QtMessageBoxes::presentInput(const QByteArray& caption, const QByteAr
   // The input box takes at most 255 characters.
   if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setMaxLength(255);
   if (dialog.exec() != QDialog::Accepted) return defaultText;
-  // A character CP932 cannot hold cannot be sent: treat as nothing typed.
-  return codec::fromDisplay(dialog.textValue()).value_or(QByteArray());
+  // A character CP932 cannot hold (an emoji, say) travels as "?", so the
+  // rest of the line still reaches the opponent.
+  return sjis(dialog.textValue().toUtf8().constData());
 }
 
 QByteArray applicationTitleFor(const QString& programFilePath) {
