@@ -166,6 +166,24 @@ read_card() {
   echo "$out"
 }
 
+# The digits of a cell as a black-and-white mask: whatever its colour,
+# the background is bright in some channel and the digits are dark in all.
+cell_mask() {  # file side index out
+  local x y
+  read -r x y < <(cell_centre "$2" "$3")
+  convert "$1" -crop "28x28+$((x - 14))+$((y - 14))" +repage \
+    -channel RGB -separate -evaluate-sequence max -threshold 50% "$4"
+}
+
+# Whether two cells show the same number (their digit masks match).
+same_number() {  # file side index side index
+  local diff
+  cell_mask "$1" "$2" "$3" "$work/mask-a.png"
+  cell_mask "$1" "$4" "$5" "$work/mask-b.png"
+  diff=$(compare -metric AE "$work/mask-a.png" "$work/mask-b.png" null: 2>&1)
+  [[ "$diff" =~ ^[0-9]+$ ]] && [ "$diff" -le 8 ]
+}
+
 count_of() { local t=${1//[^$2]/}; echo ${#t}; }
 
 # Lines of five opponent's picks on a card.
@@ -412,7 +430,7 @@ expect_refused() {  # side index boxes what
     wait_box "$s" 5000 || fail "$s: $4 shows no box"
     [ "$(other_windows "$(other "$s")")" = "" ] || fail "$s: $4 shows a box on the other side"
   else
-    sleep 1.5
+    sleep 2
   fi
   close_boxes
   refusals[$s]=$((refusals[$s] + $3))
@@ -429,7 +447,7 @@ expect_refused() {  # side index boxes what
 pick() {
   local s=$1 o i free deadline
   o=$(other "$s")
-  free=($(white_cells "${card[$s]}"))
+  read -r -a free <<<"$(white_cells "${card[$s]}")"
   [ ${#free[@]} -gt 0 ] || fail "$s has no free cell left to pick"
   i=${free[$((RANDOM % ${#free[@]}))]}
   local before_o=${card[Oya]} before_k=${card[Ko]} boxes_before=${boxes_seen[$s]}
@@ -448,14 +466,27 @@ pick() {
         close_boxes
         look
       done
-      log "$s picked cell $i: Oya ${card[Oya]}  Ko ${card[Ko]}"
+      local before=$before_k j
+      [ "$o" = Oya ] && before=$before_o
+      for ((j = 0; j < 25; j++)); do
+        [ "${card[$o]:$j:1}" = B ] && [ "${before:$j:1}" != B ] && break
+      done
+      # A box that has just opened may hide part of a cell: look again.
+      local tries=0
+      until same_number "$work/now.png" "$s" "$i" "$o" "$j"; do
+        tries=$((tries + 1))
+        [ $tries -lt 4 ] || fail "$s picked cell $i, but $o's cell $j turned blue and shows another number"
+        settle
+        grab "$work/now.png" || fail "cannot take a screenshot"
+      done
+      log "$s picked cell $i, $o's cell $j: Oya ${card[Oya]}  Ko ${card[Ko]}"
       return 0
     fi
     if [ "${card[Oya]}" != "$before_o" ] || [ "${card[Ko]}" != "$before_k" ]; then
       [[ "${card[Oya]}${card[Ko]}" == *'?'* ]] || fail "$s's pick of cell $i changed other cells"
     fi
     # Ignored: no box came and nothing changed after a while.
-    if [ $((deadline - $(now_ms))) -lt 6000 ] && [ "${boxes_seen[$s]}" = "$boxes_before" ] &&
+    if [ $((deadline - $(now_ms))) -lt 4000 ] && [ "${boxes_seen[$s]}" = "$boxes_before" ] &&
        [ "${card[Oya]}" = "$before_o" ] && [ "${card[Ko]}" = "$before_k" ]; then
       log "$s's pick of cell $i was ignored"
       return 1
@@ -515,7 +546,6 @@ wait_box Ko 10000 || fail "the child shows no box after connecting"
 wait_box Oya 10000 || fail "the parent shows no box after the child connected"
 sleep 0.3
 grab_shot connected || fail "cannot take a screenshot"
-connect_shot=$last_shot
 settle
 [ "${boxes_seen[Oya]}" = 1 ] && [ "${boxes_seen[Ko]}" = 1 ] ||
   fail "connecting showed ${boxes_seen[Oya]} box(es) to the parent and ${boxes_seen[Ko]} to the child, not one each"
@@ -553,7 +583,7 @@ while [ $picks -lt 25 ]; do
   look
   if [ $picks = 2 ]; then
     # Out of turn, and on a used cell: each is refused with a box.
-    free=($(white_cells "${card[Oya]}"))
+    read -r -a free <<<"$(white_cells "${card[Oya]}")"
     expect_refused Oya "${free[0]}" 1 "a pick out of turn"
     used=${card[Ko]%%R*}
     used=${#used}
@@ -624,7 +654,7 @@ box_shots=""
 # After the end every double click is ignored, without a box.
 if [ "$ended" = line ]; then
   for s in "$mover" "$(other "$mover")"; do
-    free=($(white_cells "${card[$s]}"))
+    read -r -a free <<<"$(white_cells "${card[$s]}")"
     [ ${#free[@]} -gt 0 ] && expect_refused "$s" "${free[0]}" 0 "a pick after the end"
   done
 fi
