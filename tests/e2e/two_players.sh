@@ -381,6 +381,31 @@ menu() {
   sleep 0.3
 }
 
+open_menu() {  # side letter
+  xdo windowfocus --sync "${win[$1]}" || fail "cannot focus $1's window"
+  xdo key alt+"$2" || fail "cannot type on $1's window"
+  sleep 0.5
+}
+
+# Escape closes the menu, a second one leaves the menu bar.
+close_menu() {
+  xdo key Escape
+  sleep 0.2
+  xdo key Escape
+  sleep 0.3
+  [ -z "$(other_windows "$1")" ] || fail "$1: a menu stays open after Escape"
+}
+
+# Waits until a side shows nothing but its main window.
+wait_closed() {  # side message
+  local deadline
+  deadline=$(( $(now_ms) + 5000 ))
+  while [ -n "$(other_windows "$1")" ]; do
+    [ "$(now_ms)" -lt "$deadline" ] || fail "$2"
+    sleep 0.1
+  done
+}
+
 cell_centre() {  # side index -> "x y"
   local s=$1 i=$2
   echo "$((px[$s] + 4 + (i % 5) * 30 + 14)) $((py[$s] + 4 + (i / 5) * 30 + 14))"
@@ -523,6 +548,32 @@ done
 empty_sig=$(panel_sig "$start_shot" "$(panel_box Oya 1)")
 log "windows found; menu bar ${menu_h[Oya]} pixels high; card panels at ${px[Oya]},${py[Oya]} and ${px[Ko]},${py[Ko]}"
 
+# The three menus as the player opens them with their access keys.
+for m in o c s; do
+  open_menu Oya "$m"
+  grab_shot "menu-$m"
+  close_menu Oya
+done
+
+# 開始 cannot be chosen before a game can start: its key does nothing.
+open_menu Oya o
+xdo key s
+sleep 0.5
+close_menu Oya
+[ -z "$(other_windows Oya)" ] || fail "開始 before a role opened a window"
+grab "$work/now.png"
+[ "$(read_card Oya "$work/now.png")" = "$(printf 'O%.0s' {1..25})" ] || fail "開始 before a role dealt a card"
+
+# The version dialog, from 操作 → ﾊﾞｰｼﾞｮﾝ; its OK button closes it.
+menu Oya o a
+wait_box Oya 5000 || fail "操作 → ﾊﾞｰｼﾞｮﾝ opened no dialog"
+dialog=$(other_windows Oya)
+log "version dialog: \"$(cut -f2 <<<"$dialog")\""
+grab_shot version-dialog
+xdo windowfocus --sync "$(cut -f1 <<<"$dialog" | head -n 1)"
+xdo key alt+o
+wait_closed Oya "the version dialog does not close with Alt+O (OK)"
+
 # The settings dialog opens from 設定 → 入力 and closes with its Cancel button.
 menu Oya s i
 wait_box Oya 5000 || fail "設定 → 入力 opened no dialog"
@@ -531,11 +582,7 @@ log "settings dialog: \"$(cut -f2 <<<"$dialog")\""
 grab_shot settings-dialog
 xdo windowfocus --sync "$(cut -f1 <<<"$dialog" | head -n 1)"
 xdo key alt+c
-deadline=$(( $(now_ms) + 5000 ))
-while [ -n "$(other_windows Oya)" ]; do
-  [ "$(now_ms)" -lt "$deadline" ] || fail "the settings dialog does not close with Alt+C (Cancel)"
-  sleep 0.1
-done
+wait_closed Oya "the settings dialog does not close with Alt+C (Cancel)"
 
 # Parent first, then the child connects; both see the connection box.
 menu Oya c s
@@ -555,6 +602,10 @@ for s in Oya Ko; do
   has_text_in "$work/now.png" "$(panel_box "$s" 0)" && fail "$s: status panel 0 shows text before a game"
 done
 connected_sig=$(panel_sig "$work/now.png" "$(panel_box Oya 1)")
+# The child's 通信 menu now carries the check mark of its role.
+open_menu Ko c
+grab_shot menu-c-child
+close_menu Ko
 
 # The child starts the game: both cards are dealt, all cells white.
 menu Ko o s
