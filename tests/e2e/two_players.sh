@@ -729,9 +729,38 @@ for s in "${expect_text[@]}"; do
 done
 for s in Oya Ko; do menu "$s" s l; done
 sleep 0.5
+end_oya=${card[Oya]} end_ko=${card[Ko]}
 look
 for s in Oya Ko; do check_window_size "$s" 172 204; done
+[ "${card[Oya]}" = "$end_oya" ] && [ "${card[Ko]}" = "$end_ko" ] ||
+  fail "back in the normal size the cards show Oya ${card[Oya]}, Ko ${card[Ko]}"
 grab_shot normal-again
+
+# The next game. After a win both sides may start it; the child's Start
+# deals both cards afresh.
+open_menu Ko o
+grab_shot menu-o-child-after-end
+close_menu Ko
+menu Ko o s
+[ -n "$(other_windows Ko)" ] && close_menu Ko  # a disabled item leaves its menu open
+all_white=$(printf 'W%.0s' {1..25})
+deadline=$(( $(now_ms) + 8000 ))
+redealt=""
+while [ "$(now_ms)" -lt "$deadline" ]; do
+  close_boxes
+  look
+  if [ "${card[Oya]}" = "$all_white" ] && [ "${card[Ko]}" = "$all_white" ]; then redealt=1; break; fi
+  sleep 0.3
+done
+if [ "$outcome" = "${outcome#drawn}" ]; then
+  [ -n "$redealt" ] || fail "after a win the child's 開始 does not deal the next game (Oya ${card[Oya]}, Ko ${card[Ko]})"
+  grab_shot second-deal
+  log "the child started the next game; both cards dealt afresh"
+elif [ -n "$redealt" ]; then
+  log "NOTE: after a draw the child's 開始 started the next game"
+else
+  log "NOTE: after a draw the child's 開始 stays disabled: the child cannot start the next game"
+fi
 
 # The child leaves with 操作 → 終了; the parent sees the link end.
 menu Ko o x
