@@ -156,6 +156,7 @@ class TMainForm : public QMainWindow, public LinkWindow, public SettingsWindow {
   QByteArray inputBox(const QByteArray& caption, const QByteArray& prompt,
                       const QByteArray& defaultText) override;
   int openBoxCount() const override { return boxes_.openCount(); }
+  void errorBox(const QByteArray& message) override { boxes_.showError(message); }
 
   // --- SettingsWindow ------------------------------------------------------------
   int windowTop() const override { return y(); }

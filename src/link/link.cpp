@@ -48,20 +48,28 @@ Link::~Link() {
 void Link::wire(ClientSocket* client, ServerSocket* server) {
   ClientSocket1 = client;
   ServerSocket1 = server;
-  connect(client, &ClientSocket::Connect, this, &Link::ClientSocketConnect);
-  connect(client, &ClientSocket::Disconnect, this, &Link::ClientSocketDisconnect);
-  connect(client, &ClientSocket::Read, this, &Link::ClientSocketRead);
-  connect(client, &ClientSocket::Error, this, [this](Connection* socket, int kind) {
-    int errorCode = kind;
-    ClientSocketError(socket, kind, errorCode);
-  });
-  connect(server, &ServerSocket::ClientConnect, this, &Link::ServerSocketClientConnect);
-  connect(server, &ServerSocket::ClientDisconnect, this, &Link::ServerSocketClientDisconnect);
-  connect(server, &ServerSocket::ClientRead, this, &Link::ServerSocketClientRead);
-  connect(server, &ServerSocket::ClientError, this, [this](Connection* socket, int kind) {
-    int errorCode = kind;
-    ServerSocketClientError(socket, kind, errorCode);
-  });
+  // Socket events come from the event loop: no exception may go back there.
+  auto guard = [this](auto handler) {
+    return [this, handler](Connection* socket) { shielded([&] { (this->*handler)(socket); }); };
+  };
+  auto guardError = [this](auto handler) {
+    return [this, handler](Connection* socket, int kind) {
+      int errorCode = kind;
+      shielded([&] { (this->*handler)(socket, kind, errorCode); });
+    };
+  };
+  connect(client, &ClientSocket::Connect, this, guard(&Link::ClientSocketConnect));
+  connect(client, &ClientSocket::Disconnect, this, guard(&Link::ClientSocketDisconnect));
+  connect(client, &ClientSocket::Read, this, guard(&Link::ClientSocketRead));
+  connect(client, &ClientSocket::Error, this, guardError(&Link::ClientSocketError));
+  connect(server, &ServerSocket::ClientConnect, this, guard(&Link::ServerSocketClientConnect));
+  connect(server, &ServerSocket::ClientDisconnect, this, guard(&Link::ServerSocketClientDisconnect));
+  connect(server, &ServerSocket::ClientRead, this, guard(&Link::ServerSocketClientRead));
+  connect(server, &ServerSocket::ClientError, this, guardError(&Link::ServerSocketClientError));
+}
+
+void Link::shielded(const std::function<void()>& handler) {
+  guarded(handler, [this](const QByteArray& message) { window_.errorBox(message); });
 }
 
 quint16 Link::listeningPort() const { return ServerSocket1->port(); }
@@ -225,7 +233,7 @@ void Link::queueRead(Connection* socket, Side side) {
       [this, later, side] {
         if (!later) return;
         later->clearReadQueued();
-        readMessages(later, side);
+        shielded([&] { readMessages(later, side); });
       },
       Qt::QueuedConnection);
 }
@@ -243,11 +251,13 @@ void Link::resumeReading() {
   const auto list = std::exchange(waiting_, {});
   for (const Waiting& w : list) {
     if (!w.socket) continue;
-    if (w.side == Side::Client) {
-      ClientSocketRead(w.socket);
-    } else {
-      ServerSocketClientRead(w.socket);
-    }
+    shielded([&] {
+      if (w.side == Side::Client) {
+        ClientSocketRead(w.socket);
+      } else {
+        ServerSocketClientRead(w.socket);
+      }
+    });
   }
 }
 

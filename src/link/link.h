@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 #include "game/game.h"
@@ -89,6 +90,8 @@ class Link : public QObject {
   void queueRead(Connection* socket, Side side);
   void errorHandler(Connection* socket, int errorEvent, int& errorCode);
   void wire(ClientSocket* client, ServerSocket* server);
+  // Runs an event's handler; an exception it raises goes to the error box.
+  void shielded(const std::function<void()>& handler);
   [[noreturn]] void failChildActivation(protocol::ActivationFailure failure);
 
   PlayerState& state_;

@@ -20,4 +20,7 @@ class LinkWindow : public GameWindow {
                               const QByteArray& defaultText) = 0;
   // Message boxes and input boxes open right now.
   virtual int openBoxCount() const = 0;
+  // The error box for an exception that ended a socket event's handler
+  // (the message as CP932): the handler stops, the program goes on.
+  virtual void errorBox(const QByteArray& message) = 0;
 };

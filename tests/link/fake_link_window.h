@@ -45,6 +45,7 @@ class FakeLinkWindow : public LinkWindow {
   void SyncFromLabels() override {}
   QByteArray inputBox(const QByteArray&, const QByteArray&, const QByteArray& d) override { return d; }
   int openBoxCount() const override { return open; }
+  void errorBox(const QByteArray& message) override { box(false, message, "error"); }
 
   std::array<QByteArray, 4> status{};
   bool startEnabled = false;
