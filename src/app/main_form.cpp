@@ -239,7 +239,8 @@ void TMainForm::setOuterHeight(int height) {
 // --- Handlers -------------------------------------------------------------------------
 
 void TMainForm::FormCreate() {
-  // Resets the flags and scores, loads the settings file. The position is set here, before the window is first shown.
+  // Resets the flags and scores and loads the settings file; the window's
+  // position is set here, before it is first shown.
   settings::FormCreate(state, *this);
 }
 
