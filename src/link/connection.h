@@ -93,6 +93,18 @@ class Connection : public QObject {
   int holds_ = 0;
 };
 
+// A connection that is never open: every offer is taken as 0 bytes, so a
+// send on it fails after the time limit, as on one that has ended.
+class NoConnection : public Connection {
+ public:
+  using Connection::Connection;
+  qint64 send(const char*, qint64) override { return 0; }
+  qint64 receiveLength() override { return 0; }
+  qint64 receive(char*, qint64) override { return 0; }
+  void close() override {}
+  bool isConnected() const override { return false; }
+};
+
 // Keeps a connection valid for as long as it lives (see Connection). Safe
 // with null and with a connection its owner destroys outright.
 class ConnectionHold {

@@ -15,16 +15,6 @@ QByteArray sendFailCaption() { return sjis("確認"); }
 QByteArray lineError() { return sjis("回線エラー"); }
 QByteArray connectedText(const QByteArray& name) { return name + sjis("さんと接続"); }
 
-// A connection that is never open: every offer is taken as 0 bytes.
-class NoConnection : public Connection {
- public:
-  qint64 send(const char*, qint64) override { return 0; }
-  qint64 receiveLength() override { return 0; }
-  qint64 receive(char*, qint64) override { return 0; }
-  void close() override {}
-  bool isConnected() const override { return false; }
-};
-
 }  // namespace
 
 Link::Link(PlayerState& state, Game& game, LinkWindow& window, QObject* parent)

@@ -104,20 +104,8 @@ void TestSendText::noConnectionFailsAtOnce() {
   QCOMPARE(looks, 0);
 }
 
-namespace {
-// A connection that never takes anything and waits as the base class does.
-class Deaf : public Connection {
- public:
-  qint64 send(const char*, qint64) override { return 0; }
-  qint64 receiveLength() override { return 0; }
-  qint64 receive(char*, qint64) override { return 0; }
-  void close() override {}
-  bool isConnected() const override { return false; }
-};
-}  // namespace
-
 void TestSendText::realWaitTakesOverASecondWithoutSpinning() {
-  Deaf deaf;
+  NoConnection deaf;  // takes nothing, waits as the base class does
   QElapsedTimer wall;
   wall.start();
   const std::clock_t cpu0 = std::clock();
