@@ -3,6 +3,7 @@
 // the event loop until the main window closes. Always exits with 0: a
 // failure during start-up is shown in the error box first.
 #include <QApplication>
+#include <QProxyStyle>
 
 #include <exception>
 #include <memory>
@@ -13,8 +14,21 @@
 #include "app/message_boxes.h"
 #include "settings/setup_form.h"
 
+namespace {
+class PlainButtonsStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+}  // namespace
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // Plain OK buttons, as on the desktop the game came from: no icons.
+  app.setStyle(new PlainButtonsStyle);
   QtMessageBoxes boxes;
   std::unique_ptr<TMainForm> mainForm;
   std::unique_ptr<TSetupForm> setupForm;
@@ -22,6 +36,7 @@ int main(int argc, char** argv) {
   guarded(
       [&] {
         mainForm = std::make_unique<TMainForm>(boxes);
+        boxes.setOwner(mainForm.get());
         setupForm = std::make_unique<TSetupForm>();
         mainForm->SetupForm = setupForm.get();
         aboutForm = std::make_unique<TAboutForm>();

@@ -38,8 +38,7 @@ void MessageBoxes::showError(const QByteArray& message) {
 }
 
 void QtMessageBoxes::present(BoxKind kind, const QByteArray& text, const QByteArray& caption) {
-  QMessageBox box(QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                                    : QApplication::activeWindow());
+  QMessageBox box(parentForBox());
   box.setWindowModality(Qt::ApplicationModal);
   box.setWindowTitle(codec::toDisplay(caption));
   box.setText(codec::toDisplay(text));
@@ -55,7 +54,7 @@ void QtMessageBoxes::present(BoxKind kind, const QByteArray& text, const QByteAr
 
 QByteArray QtMessageBoxes::presentInput(const QByteArray& caption, const QByteArray& prompt,
                                         const QByteArray& defaultText) {
-  QInputDialog dialog(QApplication::activeWindow());
+  QInputDialog dialog(parentForBox());
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setInputMode(QInputDialog::TextInput);
   dialog.setWindowTitle(codec::toDisplay(caption));
@@ -67,6 +66,13 @@ QByteArray QtMessageBoxes::presentInput(const QByteArray& caption, const QByteAr
   // A character CP932 cannot hold (an emoji, say) travels as "?", so the
   // rest of the line still reaches the opponent.
   return sjis(dialog.textValue().toUtf8().constData());
+}
+
+QWidget* QtMessageBoxes::parentForBox() const {
+  // Over the dialog or box that is open, else over the main window.
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (owner_) return owner_;
+  return QApplication::activeWindow();
 }
 
 QByteArray applicationTitleFor(const QString& programFilePath) {

@@ -8,7 +8,10 @@
 // right now; closed() fires after each one closes.
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+
+class QWidget;
 
 enum class BoxKind { Ok, Question, Error };
 
@@ -47,11 +50,18 @@ class QtMessageBoxes : public MessageBoxes {
   Q_OBJECT
  public:
   using MessageBoxes::MessageBoxes;
+  // The window a box stands over when no dialog is open: the main window,
+  // also when another program has the focus.
+  void setOwner(QWidget* owner) { owner_ = owner; }
 
  protected:
   void present(BoxKind kind, const QByteArray& text, const QByteArray& caption) override;
   QByteArray presentInput(const QByteArray& caption, const QByteArray& prompt,
                           const QByteArray& defaultText) override;
+
+ private:
+  QWidget* parentForBox() const;
+  QPointer<QWidget> owner_;
 };
 
 // The application title: the program file's name without its folder, cut

@@ -262,17 +262,23 @@ void Link::HandleMessage(const QByteArray& text) {
   if (kind == 'M') window_.okBox(text, confirmCaption());
   if (kind == 'P') window_.okBox(text, confirmCaption());
   if (kind == 'S') game_.OpponentPicked(protocol::pickedNumber(text));
+  // A result ends the game before its box opens: the winner's child may
+  // choose Start while the box is still open here, and the game its Open
+  // message begins must not be ended again when the box closes.
   if (kind == 'W') {
     ++state_.OpponentWins;
     window_.setStatusText(0, state_.OpponentName + sjis(" さんの勝ち"));
     window_.setStatusText(3, QByteArray::number(state_.OpponentWins));
-    window_.questionBox(state_.OpponentName + sjis("さんの勝ち"), confirmCaption());
-    game_.EnableStart();
     state_.GameOver = true;
+    game_.EnableStart();
+    window_.questionBox(state_.OpponentName + sjis("さんの勝ち"), confirmCaption());
   }
   if (kind == 'D') {
-    window_.okBox(text, confirmCaption());
+    // The draw is always found by the parent, so the child learns of it
+    // here; without Start it could never begin the next game.
     state_.GameOver = true;
+    game_.EnableStart();
+    window_.okBox(text, confirmCaption());
   }
 }
 

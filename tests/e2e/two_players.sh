@@ -752,15 +752,10 @@ while [ "$(now_ms)" -lt "$deadline" ]; do
   if [ "${card[Oya]}" = "$all_white" ] && [ "${card[Ko]}" = "$all_white" ]; then redealt=1; break; fi
   sleep 0.3
 done
-if [ "$outcome" = "${outcome#drawn}" ]; then
-  [ -n "$redealt" ] || fail "after a win the child's 開始 does not deal the next game (Oya ${card[Oya]}, Ko ${card[Ko]})"
-  grab_shot second-deal
-  log "the child started the next game; both cards dealt afresh"
-elif [ -n "$redealt" ]; then
-  log "NOTE: after a draw the child's 開始 started the next game"
-else
-  log "NOTE: after a draw the child's 開始 stays disabled: the child cannot start the next game"
-fi
+# After a win and after a draw alike, the child goes on to the next game.
+[ -n "$redealt" ] || fail "after the game ($outcome) the child's 開始 does not deal the next game (Oya ${card[Oya]}, Ko ${card[Ko]})"
+grab_shot second-deal
+log "the child started the next game; both cards dealt afresh"
 
 # The child leaves with 操作 → 終了; the parent sees the link end.
 menu Ko o x

@@ -123,21 +123,32 @@ void TestReceive::winMessage() {
   Side side(RoleParent);
   side.state.OpponentName = sjis("太郎");
   side.state.OpponentWins = 2;
+  // The game is over before the box opens, so an Open message that comes
+  // while it is open starts a game that stays alive.
+  bool overWhileOpen = false;
+  side.window.onBox = [&](const auto&) { overWhileOpen = side.state.GameOver; };
   side.link.HandleMessage("Win \n" + sjis("太郎さんの勝ち"));
   QCOMPARE(side.state.OpponentWins, 3);
   QVERIFY(side.state.GameOver);
+  QVERIFY(overWhileOpen);
   QCOMPARE(side.window.events,
-           (QList<QByteArray>{"status0 " + sjis("太郎 さんの勝ち"), "status3 3",
-                              "question " + sjis("太郎さんの勝ち"), "start on"}));
+           (QList<QByteArray>{"status0 " + sjis("太郎 さんの勝ち"), "status3 3", "start on",
+                              "question " + sjis("太郎さんの勝ち")}));
   QCOMPARE(side.window.boxes[0].caption, Confirm);
 }
 
 void TestReceive::drawMessage() {
   Side side(RoleChild);
+  bool overWhileOpen = false;
+  side.window.onBox = [&](const auto&) { overWhileOpen = side.state.GameOver; };
   side.link.HandleMessage(sjis("Drow \n引き分け"));
   QVERIFY(side.state.GameOver);
-  QCOMPARE(side.window.events, (QList<QByteArray>{"ok " + sjis("Drow \n引き分け")}));
-  QVERIFY(!side.window.startEnabled);
+  QVERIFY(overWhileOpen);
+  // The child learns of every draw from this message: it may start the
+  // next game.
+  QCOMPARE(side.window.events,
+           (QList<QByteArray>{"start on", "ok " + sjis("Drow \n引き分け")}));
+  QVERIFY(side.window.startEnabled);
 }
 
 void TestReceive::sendMessageMarksAndGivesTurn() {

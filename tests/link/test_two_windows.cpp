@@ -179,8 +179,14 @@ void TestTwoWindows::gameToADraw() {
   QCOMPARE(draw->kind, BoxKind::Ok);
   QCOMPARE(draw->caption, confirm());
   QVERIFY(parent.form.MenuStart->isEnabled());
-  QVERIFY(!child.form.MenuStart->isEnabled());
   QCOMPARE(parent.state.OwnWins + parent.state.OpponentWins, 0);
+  // The child, who moves first, can go on to the next game.
+  QVERIFY(child.form.MenuStart->isEnabled());
+  child.form.MenuStart->trigger();
+  QTRY_VERIFY(!parent.state.GameOver);
+  QVERIFY(!child.state.GameOver);
+  QVERIFY(child.state.MyTurn);
+  QCOMPARE(std::count(parent.state.CardMarks.begin(), parent.state.CardMarks.end(), 0), 25);
 }
 
 void TestTwoWindows::chatBothWays() {
