@@ -757,16 +757,23 @@ done
 grab_shot second-deal
 log "the child started the next game; both cards dealt afresh"
 
+# Chooses 操作 → 終了 on side $1 ($2 names it) and waits for its program to
+# end with status 0.
+exit_side() {
+  local side=$1 who=$2 deadline rc
+  menu "$side" o x
+  deadline=$(( $(now_ms) + 15000 ))
+  while kill -0 "${pid[$side]}" 2>/dev/null; do
+    [ "$(now_ms)" -lt "$deadline" ] || fail "$who program does not end after 終了"
+    sleep 0.1
+  done
+  wait "${pid[$side]}"; rc=$?
+  pid[$side]=""
+  [ $rc = 0 ] || fail "$who program ended with status $rc"
+}
+
 # The child leaves with 操作 → 終了; the parent sees the link end.
-menu Ko o x
-deadline=$(( $(now_ms) + 15000 ))
-while kill -0 "${pid[Ko]}" 2>/dev/null; do
-  [ "$(now_ms)" -lt "$deadline" ] || fail "the child's program does not end after 終了"
-  sleep 0.1
-done
-wait "${pid[Ko]}"; rc=$?
-pid[Ko]=""
-[ $rc = 0 ] || fail "the child's program ended with status $rc"
+exit_side Ko "the child's"
 sleep 0.5
 close_boxes
 grab "$work/now.png"
@@ -774,15 +781,7 @@ left_sig=$(panel_sig "$work/now.png" "$(panel_box Oya 1)")
 [ "$left_sig" != "$connected_sig" ] && [ "$left_sig" != "$empty_sig" ] ||
   fail "the parent's status panel 1 did not change when the child left"
 grab_shot child-left
-menu Oya o x
-deadline=$(( $(now_ms) + 15000 ))
-while kill -0 "${pid[Oya]}" 2>/dev/null; do
-  [ "$(now_ms)" -lt "$deadline" ] || fail "the parent's program does not end after 終了"
-  sleep 0.1
-done
-wait "${pid[Oya]}"; rc=$?
-pid[Oya]=""
-[ $rc = 0 ] || fail "the parent's program ended with status $rc"
+exit_side Oya "the parent's"
 
 for s in Oya Ko; do
   if grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$work/$s.log"; then
