@@ -17,16 +17,6 @@ namespace {
 
 QString text(const char* utf8) { return codec::toDisplay(sjis(utf8)); }
 
-// CP932 bytes of a typed text, "?" for each character CP932 lacks.
-QByteArray cp932OrMarks(const QString& typed) {
-  QByteArray out;
-  for (char32_t c : typed.toUcs4()) {
-    const auto one = codec::fromDisplay(QString::fromUcs4(&c, 1));
-    out += one ? *one : QByteArray("?");
-  }
-  return out;
-}
-
 QLabel* makeLabel(QWidget* parent, const char* name, const char* caption, int left, int top,
                   int width, int height) {
   auto* label = new QLabel(text(caption), parent);
@@ -164,7 +154,7 @@ void MenuInputClick(PlayerState& state, SettingsWindow& window, TSetupForm& dial
   // A port holding such a character is no integer either; the message shows
   // "?" in its place.
   const QByteArray portText = dialog.textOf(dialog.EditPort)
-                                  .value_or(cp932OrMarks(dialog.EditPort->text()));
+                                  .value_or(sjis(dialog.EditPort->text().toUtf8().constData()));
   const std::optional<int32_t> port = StrToInt(portText);
   if (!port) throw CommandError('\'' + portText + sjis("' は整数ではありません"));
   state.Port = *port;
