@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/frame.h"
 #include "app/main_form.h"
 
 namespace {
@@ -28,7 +29,7 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
   QFont font(QString::fromUtf8(GothicFamily));
   font.setPixelSize(12);
   setFont(font);
-  resize(297 - FrameWidth, 189 - FrameHeight);
+  resize(297 - frame::Width, 189 - frame::Height);
   move(250, 203);
 
   BtnOK = new QPushButton(QStringLiteral("&OK"), this);

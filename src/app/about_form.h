@@ -19,7 +19,4 @@ class TAboutForm : public QDialog {
   QLabel* LabelNotice = nullptr;
   QLabel* LabelSub = nullptr;
 
-  // Dialogs are given as outer sizes; the client area is this much smaller.
-  static constexpr int FrameWidth = 8;
-  static constexpr int FrameHeight = 27;
 };

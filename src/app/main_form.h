@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/frame.h"
 #include "app/message_boxes.h"
 #include "app/status_bar.h"
 #include "game/game.h"
@@ -133,8 +134,8 @@ class TMainForm : public QMainWindow, public LinkWindow, public SettingsWindow {
   // --- Window size as the player's desktop frames it ------------------------
   // The form gives outer sizes (frame, caption and menu bar included); the
   // client area below the menu bar is 8 pixels narrower and 46 lower.
-  static constexpr int FrameWidth = 8;
-  static constexpr int FrameHeight = 46;
+  static constexpr int FrameWidth = frame::Width;
+  static constexpr int FrameHeight = frame::Height + frame::MenuHeight;
   int outerWidth() const;
   int outerHeight() const;
   void setOuterWidth(int width);

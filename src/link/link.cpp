@@ -66,13 +66,19 @@ quint16 Link::listeningPort() const { return ServerSocket1->port(); }
 
 // --- Commands ---------------------------------------------------------------------------
 
-void Link::MenuOyaClick() {
-  if (state_.Role != RoleNone) return;
+bool Link::mayChooseRole() {
+  // A role is chosen once, and only with a name.
+  if (state_.Role != RoleNone) return false;
   window_.SyncFromLabels();
   if (state_.UserName.isEmpty()) {
     window_.questionBox(sjis("　名前の入力をして下さい。　"), confirmCaption());
-    return;
+    return false;
   }
+  return true;
+}
+
+void Link::MenuOyaClick() {
+  if (!mayChooseRole()) return;
   state_.Role = RoleParent;
   window_.setParentChecked(true);
   window_.setChildChecked(false);
@@ -90,12 +96,7 @@ void Link::MenuOyaClick() {
 }
 
 void Link::MenuKoClick() {
-  if (state_.Role != RoleNone) return;
-  window_.SyncFromLabels();
-  if (state_.UserName.isEmpty()) {
-    window_.questionBox(sjis("　名前の入力をして下さい。　"), confirmCaption());
-    return;
-  }
+  if (!mayChooseRole()) return;
   state_.Role = RoleChild;
   state_.MyTurn = true;
   window_.setParentChecked(false);

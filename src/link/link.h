@@ -92,6 +92,8 @@ class Link : public QObject {
   void wire(ClientSocket* client, ServerSocket* server);
   // Runs an event's handler; an exception it raises goes to the error box.
   void shielded(const std::function<void()>& handler);
+  // The steps both role commands begin with; false when the command stops.
+  bool mayChooseRole();
   [[noreturn]] void failChildActivation(protocol::ActivationFailure failure);
 
   PlayerState& state_;

@@ -10,6 +10,7 @@
 
 #include "app/codec.h"
 #include "app/command_error.h"
+#include "app/frame.h"
 #include "settings/settings_file.h"
 #include "settings/str_to_int.h"
 
@@ -53,7 +54,7 @@ TSetupForm::TSetupForm(QWidget* parent) : QDialog(parent) {
   QFont font(text("ＭＳ Ｐゴシック"));
   font.setPixelSize(12);
   setFont(font);
-  resize(OuterWidth - FrameWidth, OuterHeight - FrameHeight);
+  resize(OuterWidth - frame::Width, OuterHeight - frame::Height);
   move(192, 107);  // the designed place; every showing replaces it
 
   PanelOption = new QFrame(this);

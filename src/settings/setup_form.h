@@ -25,8 +25,6 @@ class TSetupForm : public QDialog {
   // the outer size less the frame.
   static constexpr int OuterWidth = 286;
   static constexpr int OuterHeight = 190;
-  static constexpr int FrameWidth = 8;
-  static constexpr int FrameHeight = 27;
 
   explicit TSetupForm(QWidget* parent = nullptr);
 

@@ -564,25 +564,24 @@ close_menu Oya
 grab "$work/now.png"
 [ "$(read_card Oya "$work/now.png")" = "$(printf 'O%.0s' {1..25})" ] || fail "開始 before a role dealt a card"
 
-# The version dialog, from 操作 → ﾊﾞｰｼﾞｮﾝ; its OK button closes it.
-menu Oya o a
-wait_box Oya 5000 || fail "操作 → ﾊﾞｰｼﾞｮﾝ opened no dialog"
-dialog=$(other_windows Oya)
-log "version dialog: \"$(cut -f2 <<<"$dialog")\""
-grab_shot version-dialog
-xdo windowfocus --sync "$(cut -f1 <<<"$dialog" | head -n 1)"
-xdo key alt+o
-wait_closed Oya "the version dialog does not close with Alt+O (OK)"
+# Opens a dialog of the parent's window from a menu ($1 $2: menu and item
+# keys), keeps a screenshot ($3) and closes it with Alt+$4 (button $5).
+dialog_round_trip() {
+  local menu_key=$1 item_key=$2 shot=$3 close_key=$4 button=$5 dialog
+  menu Oya "$menu_key" "$item_key"
+  wait_box Oya 5000 || fail "menu $menu_key → $item_key opened no dialog"
+  dialog=$(other_windows Oya)
+  log "$shot: \"$(cut -f2 <<<"$dialog")\""
+  grab_shot "$shot"
+  xdo windowfocus --sync "$(cut -f1 <<<"$dialog" | head -n 1)"
+  xdo key "alt+$close_key"
+  wait_closed Oya "$shot does not close with Alt+${close_key^^} ($button)"
+}
 
-# The settings dialog opens from 設定 → 入力 and closes with its Cancel button.
-menu Oya s i
-wait_box Oya 5000 || fail "設定 → 入力 opened no dialog"
-dialog=$(other_windows Oya)
-log "settings dialog: \"$(cut -f2 <<<"$dialog")\""
-grab_shot settings-dialog
-xdo windowfocus --sync "$(cut -f1 <<<"$dialog" | head -n 1)"
-xdo key alt+c
-wait_closed Oya "the settings dialog does not close with Alt+C (Cancel)"
+# The version dialog, from 操作 → ﾊﾞｰｼﾞｮﾝ, closes with its OK button; the
+# settings dialog, from 設定 → 入力, with its Cancel button.
+dialog_round_trip o a version-dialog o OK
+dialog_round_trip s i settings-dialog c Cancel
 
 # Parent first, then the child connects; both see the connection box.
 menu Oya c s
