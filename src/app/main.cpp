@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "app/about_form.h"
-#include "app/command_error.h"
+#include "base/command_error.h"
 #include "app/main_form.h"
 #include "app/message_boxes.h"
 #include "settings/setup_form.h"

@@ -8,8 +8,8 @@
 #include <QResizeEvent>
 
 #include "app/about_form.h"
-#include "app/codec.h"
-#include "app/command_error.h"
+#include "base/codec.h"
+#include "base/command_error.h"
 #include "link/link.h"
 #include "settings/settings_file.h"
 #include "settings/setup_form.h"

@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
-#include "app/codec.h"
-#include "app/command_error.h"
+#include "base/codec.h"
+#include "base/command_error.h"
 
 namespace {
 // Keeps openCount() right even if a box's code unwinds.

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QStyleOptionFrame>
 
-#include "app/codec.h"
+#include "base/codec.h"
 
 StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
   setObjectName("StatusBar1");

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "app/codec.h"
+#include "base/codec.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/codec.h"
-#include "app/command_error.h"
+#include "base/codec.h"
+#include "base/command_error.h"
 #include "link/protocol.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "link/protocol.h"
 
-#include "app/codec.h"
+#include "base/codec.h"
 
 namespace protocol {
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/codec.h"
-#include "app/command_error.h"
+#include "base/codec.h"
+#include "base/command_error.h"
 #include "settings/str_to_int.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "app/codec.h"
-#include "app/command_error.h"
+#include "base/codec.h"
+#include "base/command_error.h"
 #include "app/frame.h"
 #include "settings/settings_file.h"
 #include "settings/str_to_int.h"

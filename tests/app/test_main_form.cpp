@@ -10,8 +10,8 @@
 #include <QtTest>
 
 #include "app/about_form.h"
-#include "app/codec.h"
-#include "app/command_error.h"
+#include "base/codec.h"
+#include "base/command_error.h"
 #include "app/main_form.h"
 #include "common/recording_boxes.h"
 #include "settings/settings_file.h"

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/codec.h"
+#include "base/codec.h"
 #include "app/main_form.h"
 #include "common/recording_boxes.h"
 #include "settings/settings_file.h"

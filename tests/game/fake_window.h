@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/codec.h"
+#include "base/codec.h"
 #include "game/game_window.h"
 #include "game/player_state.h"
 

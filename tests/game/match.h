@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "app/codec.h"
+#include "base/codec.h"
 #include "game/game.h"
 #include "game/player_state.h"
 #include "fake_window.h"

@@ -3,7 +3,7 @@
 // a card laid out from a picture of its marks.
 #include <QByteArray>
 
-#include "app/codec.h"
+#include "base/codec.h"
 #include "game/game.h"
 #include "game/player_state.h"
 #include "fake_window.h"

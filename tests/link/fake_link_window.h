@@ -8,7 +8,7 @@
 #include <array>
 #include <functional>
 
-#include "app/codec.h"
+#include "base/codec.h"
 #include "link/link_window.h"
 
 class FakeLinkWindow : public LinkWindow {

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "app/codec.h"
+#include "base/codec.h"
 #include "app/main_form.h"
 #include "common/recording_boxes.h"
 #include "link/link.h"

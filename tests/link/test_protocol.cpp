@@ -2,7 +2,7 @@
 // address check and the activation notices.
 #include <QtTest>
 
-#include "app/codec.h"
+#include "base/codec.h"
 #include "link/protocol.h"
 
 using namespace protocol;

@@ -3,7 +3,7 @@
 // and a peer that never sends a zero byte.
 #include <QtTest>
 
-#include "app/codec.h"
+#include "base/codec.h"
 #include "fake_link_window.h"
 #include "game/game.h"
 #include "link/link.h"

@@ -1,8 +1,8 @@
 // The INI file: reading, writing in place, and failed writes.
 #include <QtTest>
 
-#include "app/codec.h"
-#include "app/command_error.h"
+#include "base/codec.h"
+#include "base/command_error.h"
 #include "ini_fixture.h"
 #include "settings/ini_file.h"
 

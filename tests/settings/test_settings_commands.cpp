@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QtTest>
 
-#include "app/codec.h"
-#include "app/command_error.h"
+#include "base/codec.h"
+#include "base/command_error.h"
 #include "fake_settings_window.h"
 #include "ini_fixture.h"
 #include "settings/settings_file.h"

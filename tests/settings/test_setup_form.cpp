@@ -8,8 +8,8 @@
 
 #include <functional>
 
-#include "app/codec.h"
-#include "app/command_error.h"
+#include "base/codec.h"
+#include "base/command_error.h"
 #include "fake_settings_window.h"
 #include "settings/setup_form.h"
 

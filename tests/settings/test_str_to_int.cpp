@@ -1,7 +1,7 @@
 // Text-to-integer conversion used for the port and the window position.
 #include <QtTest>
 
-#include "app/codec.h"
+#include "base/codec.h"
 #include "settings/str_to_int.h"
 
 class TestStrToInt : public QObject {

@@ -1,4 +1,4 @@
-#include "app/command_error.h"
+#include "base/command_error.h"
 
 #include <new>
 

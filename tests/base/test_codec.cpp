@@ -1,7 +1,7 @@
 // CP932 text at the widget edge: round trips, and bytes that are not CP932.
 #include <QtTest>
 
-#include "app/codec.h"
+#include "base/codec.h"
 
 class TestCodec : public QObject {
   Q_OBJECT
