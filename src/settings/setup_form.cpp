@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <limits>
+
 #include "base/codec.h"
 #include "base/command_error.h"
 #include "app/frame.h"
@@ -31,6 +33,9 @@ QLineEdit* makeEdit(QWidget* parent, const char* name, int left, int top, int wi
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(QString::fromLatin1(name));
   edit->setGeometry(left, top, width, 20);
+  // No length limit: Qt's default of 32,767 characters would cut a longer
+  // text short.
+  edit->setMaxLength(std::numeric_limits<int>::max());
   return edit;
 }
 
@@ -73,6 +78,8 @@ TSetupForm::TSetupForm(QWidget* parent) : QDialog(parent) {
   BtnCancel = makeButton(this, "BtnCancel", "&Cancel", 152);
   connect(BtnOK, &QPushButton::clicked, this, [this] { done(ResultOK); });
   connect(BtnCancel, &QPushButton::clicked, this, [this] { done(ResultCancel); });
+  BtnOK->installEventFilter(this);
+  BtnCancel->installEventFilter(this);
 
   // The buttons first, then the edits inside the panel.
   setTabOrder(BtnOK, BtnCancel);
@@ -114,6 +121,20 @@ void TSetupForm::reject() { done(ResultCancel); }
 void TSetupForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   BtnOK->setFocus(Qt::OtherFocusReason);  // the first in the tab order
+}
+
+bool TSetupForm::eventFilter(QObject* watched, QEvent* event) {
+  // A focused button takes Enter as it takes Space, though neither is the
+  // default button.
+  if ((watched == BtnOK || watched == BtnCancel) && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      if (!key->isAutoRepeat()) static_cast<QPushButton*>(watched)->click();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TSetupForm::keyPressEvent(QKeyEvent* event) {

@@ -51,8 +51,10 @@ class TSetupForm : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  // Neither button answers Enter or Escape.
+  // Neither button answers Enter or Escape: no button is the default.
   void keyPressEvent(QKeyEvent* event) override;
+  // Enter on a focused button presses it, as Space does.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct Filled {

@@ -74,7 +74,10 @@ class TestSetupForm : public QObject {
   void opensBelowTheWindowWithSyncedValues();
   void input_data();
   void input();
-  void keepsBytesThatAreNotCp932();
+  void okWithoutChangesKeepsTheName_data();
+  void okWithoutChangesKeepsTheName();
+  void focusedButtonTakesEnterAndSpace_data();
+  void focusedButtonTakesEnterAndSpace();
   void cancelledTextIsNotShownAgain();
 };
 
@@ -258,6 +261,16 @@ void TestSetupForm::input_data() {
       << "Taro" << QString::fromUtf8("10.0.0.\xC3\xA9") << "2001" << PressOK
       << sjis("アドレスに使えない文字が含まれています") << QByteArray("Nodu") << QByteArray("127.0.0.1")
       << 1000 << QByteArray("Nodu") << QByteArray("127.0.0.1");
+  // The edits have no length limit (Qt's default would cut at 32,767).
+  QTest::newRow("name of 40,000 characters")
+      << QString(40000, u'n') << same << same << PressOK << ok << QByteArray(40000, 'n')
+      << QByteArray("127.0.0.1") << 1000 << QByteArray(40000, 'n') << QByteArray("127.0.0.1");
+  QTest::newRow("address of 40,000 characters")
+      << same << QString(40000, u'h') << same << PressOK << ok << QByteArray("Nodu")
+      << QByteArray(40000, 'h') << 1000 << QByteArray("Nodu") << QByteArray(40000, 'h');
+  QTest::newRow("port after 39,999 blanks")
+      << same << same << QString(39999, u' ') + "7" << PressOK << ok << QByteArray("Nodu")
+      << QByteArray("127.0.0.1") << 7 << QByteArray("Nodu") << QByteArray("127.0.0.1");
   QTest::newRow("Cancel")
       << "Taro" << "10.0.0.7" << "2001" << PressCancel << ok << QByteArray("Nodu")
       << QByteArray("127.0.0.1") << 1000 << QByteArray("Nodu") << QByteArray("127.0.0.1");
@@ -317,24 +330,31 @@ void TestSetupForm::input() {
   QCOMPARE(window.host, hostCaption);
 }
 
-void TestSetupForm::keepsBytesThatAreNotCp932() {
+void TestSetupForm::okWithoutChangesKeepsTheName_data() {
+  QTest::addColumn<QByteArray>("name");
   // A name from a hand-edited file may hold bytes that do not decode; an OK
   // without changes must store them as they were, not fail or mangle them.
-  const QByteArray odd = sjis("太") + "\xFF\x81";
+  QTest::newRow("bytes that do not decode") << sjis("太") + "\xFF\x81";
+  // Nor may the edit cut a long one short.
+  QTest::newRow("40,000 bytes") << QByteArray(40000, 'n');
+}
+
+void TestSetupForm::okWithoutChangesKeepsTheName() {
+  QFETCH(QByteArray, name);
   PlayerState state;
-  state.UserName = odd;
+  state.UserName = name;
   state.HostAddress = "127.0.0.1";
   state.Port = 1000;
   FakeSettingsWindow window;
-  window.name = odd;
+  window.name = name;
   window.host = "127.0.0.1";
   TSetupForm dialog;
   answer(dialog, nullptr, PressOK);
 
   settings::MenuInputClick(state, window, dialog);
 
-  QCOMPARE(state.UserName, odd);
-  QCOMPARE(window.name, odd);
+  QCOMPARE(state.UserName, name);
+  QCOMPARE(window.name, name);
 }
 
 void TestSetupForm::cancelledTextIsNotShownAgain() {
@@ -352,6 +372,60 @@ void TestSetupForm::cancelledTextIsNotShownAgain() {
   answer(dialog, [&] { seen = dialog.EditUserName->text(); }, PressCancel);
   settings::MenuInputClick(state, window, dialog);
   QCOMPARE(seen, QStringLiteral("Nodu"));
+}
+
+void TestSetupForm::focusedButtonTakesEnterAndSpace_data() {
+  QTest::addColumn<QString>("focus");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("result");  // 0: the dialog stays open
+  QTest::newRow("OK, Return") << "BtnOK" << int(Qt::Key_Return) << 1;
+  QTest::newRow("OK, keypad Enter") << "BtnOK" << int(Qt::Key_Enter) << 1;
+  QTest::newRow("OK, Space") << "BtnOK" << int(Qt::Key_Space) << 1;
+  QTest::newRow("Cancel, Return") << "BtnCancel" << int(Qt::Key_Return) << 2;
+  QTest::newRow("Cancel, keypad Enter") << "BtnCancel" << int(Qt::Key_Enter) << 2;
+  QTest::newRow("Cancel, Space") << "BtnCancel" << int(Qt::Key_Space) << 2;
+  // Neither button is the default: Enter in an edit presses nothing.
+  QTest::newRow("name edit, Return") << "EditUserName" << int(Qt::Key_Return) << 0;
+  QTest::newRow("address edit, Return") << "EditHostAddress" << int(Qt::Key_Return) << 0;
+  QTest::newRow("port edit, keypad Enter") << "EditPort" << int(Qt::Key_Enter) << 0;
+}
+
+void TestSetupForm::focusedButtonTakesEnterAndSpace() {
+  QFETCH(QString, focus);
+  QFETCH(int, key);
+  QFETCH(int, result);
+  TSetupForm dialog;
+  bool stayedOpen = false;
+  QTimer::singleShot(0, &dialog, [&] {
+    struct Closer {
+      TSetupForm& d;
+      ~Closer() {
+        if (d.isVisible()) d.done(-1);
+      }
+    } closer{dialog};
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto* w = dialog.findChild<QWidget*>(focus);
+    QVERIFY(w);
+    w->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), w);
+    const Qt::KeyboardModifiers modifiers =
+        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    // As the keyboard sends it: to the focused control.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    if (result == 0) {
+      QTest::qWait(50);
+      stayedOpen = dialog.isVisible();
+      QTest::mouseClick(dialog.BtnCancel, Qt::LeftButton);
+    }
+  });
+  const int got = dialog.exec();
+  if (result == 0) {
+    QVERIFY(stayedOpen);
+    QCOMPARE(got, 2);
+  } else {
+    QCOMPARE(got, result);
+  }
 }
 
 QTEST_MAIN(TestSetupForm)
