@@ -12,6 +12,7 @@
 #include "base/command_error.h"
 #include "app/main_form.h"
 #include "app/message_boxes.h"
+#include "desktop/platform.h"
 #include "settings/setup_form.h"
 
 namespace {
@@ -26,6 +27,8 @@ class PlainButtonsStyle : public QProxyStyle {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the application picks its platform plugin.
+  desktop::preferX11OnWayland();
   QApplication app(argc, argv);
   // Plain OK buttons, as on the desktop the game came from: no icons.
   app.setStyle(new PlainButtonsStyle);

@@ -10,6 +10,7 @@
 #include "app/about_form.h"
 #include "base/codec.h"
 #include "base/command_error.h"
+#include "desktop/addresses.h"
 #include "link/link.h"
 #include "settings/settings_file.h"
 #include "settings/setup_form.h"
@@ -201,6 +202,12 @@ void TMainForm::createMenus() {
   MenuKo->setCheckable(true);
   MenuSep21 = separator(MenuComm, "MenuSep21");
   MenuMessage = command(MenuComm, "MenuMessage", "メッセージ(&M)", &TMainForm::MenuMessageClick);
+  // Below the rest, so that nothing else moves: the parent's addresses and port.
+  MenuSep22 = separator(MenuComm, "MenuSep22");
+  MenuWhere = command(MenuComm, "MenuWhere", "接続先を表示(&W)", &TMainForm::MenuWhereClick);
+  MenuWhere->setEnabled(false);
+  connect(MenuComm, &QMenu::aboutToShow, this,
+          [this] { MenuWhere->setEnabled(link && link->ServerSocket1->isListening()); });
 
   MenuOption = bar->addMenu(QString::fromUtf8("設定(&S)"));
   MenuOption->setObjectName("MenuOption");
@@ -266,6 +273,12 @@ void TMainForm::MenuAboutClick() {
 }
 
 void TMainForm::MenuMessageClick() { link->MenuMessageClick(); }
+
+void TMainForm::MenuWhereClick() {
+  if (!link->ServerSocket1->isListening()) return;
+  okBox(desktop::whereToConnectText(desktop::localConnectAddresses(), link->listeningPort()),
+        desktop::whereToConnectCaption());
+}
 
 void TMainForm::MenuInputClick() {
   if (SetupForm) settings::MenuInputClick(state, *this, *SetupForm);

@@ -80,6 +80,8 @@ class TMainForm : public QMainWindow, public LinkWindow, public SettingsWindow {
   QAction* MenuKo = nullptr;
   QAction* MenuSep21 = nullptr;
   QAction* MenuMessage = nullptr;
+  QAction* MenuSep22 = nullptr;
+  QAction* MenuWhere = nullptr;  // where the child connects; enabled while listening
   QAction* MenuRead = nullptr;
   QAction* MenuSep31 = nullptr;
   QAction* MenuInput = nullptr;
@@ -112,6 +114,7 @@ class TMainForm : public QMainWindow, public LinkWindow, public SettingsWindow {
   void MenuKoClick();
   void MenuAboutClick();
   void MenuMessageClick();
+  void MenuWhereClick();
   void MenuInputClick();
   void MenuOptionSaveClick();
   void MenuReadClick();

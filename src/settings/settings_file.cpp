@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include "settings/ini_file.h"
+#include "settings/settings_path.h"
 
 namespace settings {
 namespace {
@@ -23,7 +24,7 @@ constexpr int DefaultPosition = 20;
 
 QString settingsFilePath() {
   if (!pathOverride().isEmpty()) return pathOverride();
-  return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Palvo.ini"));
+  return defaultSettingsPath();
 }
 
 void setSettingsFilePath(const QString& path) { pathOverride() = path; }

@@ -1,5 +1,6 @@
 #pragma once
-// The settings file "Palvo.ini" beside the program file, and the commands
+// The settings file "Palvo.ini" (beside the program file, or in the user's
+// configuration folder when installed: see settings_path.h), and the commands
 // of the main window that load, save and re-read it.
 //
 //   [Form]  Top, Left                   the main window's position
@@ -14,8 +15,9 @@
 
 namespace settings {
 
-// "Palvo.ini" in the directory of the running program file (never the
-// current directory), unless a test has set another path.
+// "Palvo.ini" beside the running program file (never the current
+// directory) or, when installed, in the user's configuration folder
+// (defaultSettingsPath()), unless a test has set another path.
 QString settingsFilePath();
 // Tests point the commands at a file of their own; an empty path restores
 // the one beside the program.
