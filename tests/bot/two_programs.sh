@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Two palvo-bot programs play whole games against each other over
+# loopback, and the program's answers to what it cannot do: arguments it
+# does not understand, a refused connection, a port already in use.
+#
+#   two_programs.sh PATH/TO/palvo-bot
+#
+# Exit status 0 when all went as expected, 1 otherwise (with the reason),
+# 77 when python3 (used to find a free port) is missing.
+set -uo pipefail
+
+bot=${1:-}
+if ! command -v python3 >/dev/null 2>&1; then
+  echo "two_programs: python3 is not installed; skipped"
+  exit 77
+fi
+if [ -z "$bot" ] || [ ! -x "$bot" ]; then
+  echo "two_programs: usage: two_programs.sh PATH/TO/palvo-bot"
+  exit 1
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/palvo-bots.XXXXXX")
+pids=()
+cleanup() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "two_programs: FAIL: $*"
+  local f
+  for f in "$work"/*.out "$work"/*.err; do
+    [ -s "$f" ] && { echo "---- $f"; cat "$f"; }
+  done
+  exit 1
+}
+
+# A port of 127.0.0.1 that nobody uses right now.
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# --- Whole games ------------------------------------------------------------------
+games=4
+for round in 1 2 3; do
+  port=$(free_port)
+  "$bot" --parent --port "$port" --name Oya --level careful >"$work/parent.out" 2>"$work/parent.err" &
+  parent=$!
+  pids+=("$parent")
+  # The parent may not listen yet: a refused child tries again.
+  ok=0
+  for ((i = 0; i < 50; i++)); do
+    timeout 60 "$bot" --child --address 127.0.0.1 --port "$port" --name Ko --level strong \
+      --games "$games" >"$work/child.out" 2>"$work/child.err"
+    status=$?
+    [ $status -eq 0 ] && { ok=1; break; }
+    grep -q "cannot connect" "$work/child.err" || break
+    sleep 0.1
+  done
+  [ $ok -eq 1 ] && break
+  kill "$parent" 2>/dev/null
+  wait "$parent" 2>/dev/null
+  # Another program may have taken the port between choosing and listening.
+  grep -q "cannot listen" "$work/parent.err" || fail "the child exited with $status"
+done
+[ $ok -eq 1 ] || fail "the child never played"
+# The parent plays on until the child leaves, then exits 0 by itself.
+for ((i = 0; i < 100; i++)); do kill -0 "$parent" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$parent" 2>/dev/null && fail "the parent did not exit after the child left"
+wait "$parent"
+[ $? -eq 0 ] || fail "the parent exited with status $?"
+
+line='^game ([0-9]+): (win|loss|draw), ([0-9]+) picks$'
+[ "$(wc -l <"$work/child.out")" -eq $games ] || fail "the child did not print $games lines"
+[ "$(wc -l <"$work/parent.out")" -eq $games ] || fail "the parent did not print $games lines"
+declare -A opposite=([win]=loss [loss]=win [draw]=draw)
+n=0
+while IFS= read -r c <&3 && IFS= read -r p <&4; do
+  n=$((n + 1))
+  [[ $c =~ $line ]] || fail "child's line '$c'"
+  c_no=${BASH_REMATCH[1]} c_res=${BASH_REMATCH[2]} c_picks=${BASH_REMATCH[3]}
+  [[ $p =~ $line ]] || fail "parent's line '$p'"
+  p_no=${BASH_REMATCH[1]} p_res=${BASH_REMATCH[2]} p_picks=${BASH_REMATCH[3]}
+  [ "$c_no" -eq $n ] && [ "$p_no" -eq $n ] || fail "game $n numbered $c_no / $p_no"
+  [ "${opposite[$c_res]}" = "$p_res" ] || fail "game $n: child $c_res, parent $p_res"
+  [ "$c_picks" -eq "$p_picks" ] || fail "game $n: $c_picks picks against $p_picks"
+  if [ "$c_res" = draw ]; then
+    [ "$c_picks" -eq 25 ] || fail "game $n: a draw after $c_picks picks"
+  else
+    [ "$c_picks" -ge 9 ] && [ "$c_picks" -le 25 ] || fail "game $n: $c_picks picks"
+  fi
+done 3<"$work/child.out" 4<"$work/parent.out"
+[ -s "$work/child.err" ] && fail "the child wrote to stderr"
+echo "two_programs: $games games played: $(tr '\n' ' ' <"$work/child.out")"
+
+# --- What it cannot do ----------------------------------------------------------
+expect() {  # expect STATUS PATTERN ARGS...: exit status and a line on stderr
+  local want=$1 pattern=$2
+  shift 2
+  timeout 20 "$bot" "$@" >"$work/case.out" 2>"$work/case.err"
+  local got=$?
+  [ $got -eq "$want" ] || fail "palvo-bot $*: exit status $got, not $want"
+  grep -q -- "$pattern" "$work/case.err" || fail "palvo-bot $*: no '$pattern' on stderr"
+  [ -s "$work/case.out" ] && fail "palvo-bot $*: wrote to stdout"
+}
+expect 2 '^usage: palvo-bot'
+expect 2 '^usage: palvo-bot' --parent
+expect 2 '^usage: palvo-bot' --parent --child --port 5000
+expect 2 '^usage: palvo-bot' --parent --port 5000 --address 127.0.0.1
+expect 2 '^usage: palvo-bot' --child --port 5000
+expect 2 '^usage: palvo-bot' --child --address localhost --port 5000
+expect 2 '^usage: palvo-bot' --parent --port 0
+expect 2 '^usage: palvo-bot' --parent --port 70000
+expect 2 '^usage: palvo-bot' --parent --port 5000 --level expert
+expect 2 '^usage: palvo-bot' --parent --port 5000 --games 0
+expect 2 '^usage: palvo-bot' --parent --port 5000 --name
+expect 2 '^usage: palvo-bot' --parent --port 5000 --port 5001
+expect 2 '^usage: palvo-bot' --parent --port 5000 extra
+# Nobody listens on a port just given up.
+expect 1 'cannot connect to 127.0.0.1 port' --child --address 127.0.0.1 --port "$(free_port)"
+# A port another program listens on.
+python3 - "$work/port" <<'EOF' &
+import socket, sys, time
+s = socket.socket()
+s.bind(("0.0.0.0", 0))
+s.listen()
+open(sys.argv[1] + ".tmp", "w").write(str(s.getsockname()[1]))
+__import__("os").rename(sys.argv[1] + ".tmp", sys.argv[1])
+time.sleep(30)
+EOF
+holder=$!
+pids+=("$holder")
+for ((i = 0; i < 100; i++)); do [ -s "$work/port" ] && break; sleep 0.05; done
+expect 1 'cannot listen on port' --parent --port "$(cat "$work/port")"
+echo "two_programs: passed"
+exit 0
