@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Palvo needs to build, run and test, if missing.
-# Usage: tools/deps.sh [test]   ("test" adds what the window tests need)
+# Usage: tools/deps.sh [test|package]   ("test" adds what the window tests
+# need; "package" what the Debian package is made with; "test" includes it)
 set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config qt6-base-dev fonts-ipafont-gothic fonts-ipafont-mincho)
 if [ "${1:-}" = test ]; then
   packages+=(xvfb xauth xdotool imagemagick clang libclang-rt-14-dev)
+  # The installed program's checks: menu entry, AppStream data, manuals, package.
+  packages+=(desktop-file-utils appstream man-db lintian)
+fi
+if [ "${1:-}" = test ] || [ "${1:-}" = package ]; then
+  packages+=(librsvg2-bin dpkg-dev file)
 fi
 missing=()
 for p in "${packages[@]}"; do

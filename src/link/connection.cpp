@@ -3,6 +3,12 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 Connection::Connection(QObject* parent) : QObject(parent) {}
@@ -14,7 +20,15 @@ void Connection::waitForSendRoom(int ms) {
 }
 
 void Connection::finishAfterPeerClose() {
-  if (peerClosed_ && !ended_) raiseDisconnect();
+  if (!peerClosed_ || ended_) return;
+  if (const auto kind = std::exchange(endError_, std::nullopt)) {
+    // The error handler closes the connection, which raises the
+    // disconnect before its box.
+    hold();
+    emit errorEvent(this, *kind);
+    release();
+  }
+  if (!ended_) raiseDisconnect();
 }
 
 void Connection::setDisposeWhenDone(bool dispose) {
@@ -52,28 +66,31 @@ TcpConnection::TcpConnection(QTcpSocket* socket, QObject* parent)
     : Connection(parent), socket_(socket) {
   socket_->setParent(this);
   socket_->setReadBufferSize(ReadBufferSize);
+  if (socket_->state() == QAbstractSocket::ConnectedState) keepDescriptor();
   // Qt's signals are taken up from the event loop: nothing of ours runs
   // inside QAbstractSocket's own code, which may not expect to be closed or
-  // deleted under its feet.
+  // deleted under its feet. Only what must happen before Qt discards its
+  // buffers (takeEnd) runs at once, and it raises nothing.
   // From the moment Qt knows, an error is no longer one of connecting.
-  connect(socket_, &QTcpSocket::connected, this, [this] { connecting_ = false; });
+  connect(socket_, &QTcpSocket::connected, this, [this] {
+    connecting_ = false;
+    keepDescriptor();
+  });
   connect(socket_, &QTcpSocket::connected, this, &TcpConnection::onConnected,
           Qt::QueuedConnection);
-  connect(socket_, &QTcpSocket::disconnected, this, &TcpConnection::onDisconnected,
-          Qt::QueuedConnection);
+  connect(socket_, &QTcpSocket::disconnected, this, [this] { takeEnd(std::nullopt); });
   connect(socket_, &QTcpSocket::readyRead, this, &TcpConnection::onReadyRead,
           Qt::QueuedConnection);
-  // Only note an error here; it is raised from the event loop, or by a
-  // send that wants to know at once.
   connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
     if (ended() || pendingError_) return;
-    const auto activity = connecting_  ? protocol::SocketActivity::Connecting
-                          : sending_   ? protocol::SocketActivity::Sending
-                                       : protocol::SocketActivity::Other;
-    const auto kind = protocol::errorKindFor(error, activity);
-    if (!kind) return;  // the peer closed its end: the disconnect follows
-    pendingError_ = *kind;
-    QMetaObject::invokeMethod(this, &TcpConnection::onErrorQueued, Qt::QueuedConnection);
+    if (connecting_) {
+      // Refused, unreachable, timed out: the attempt ends with its error.
+      pendingError_ = protocol::errorKindFor(error, protocol::SocketActivity::Connecting)
+                          .value_or(protocol::ErrorConnect);
+      QMetaObject::invokeMethod(this, &TcpConnection::onErrorQueued, Qt::QueuedConnection);
+      return;
+    }
+    takeEnd(error);
   });
 }
 
@@ -83,6 +100,65 @@ void TcpConnection::detachSocket() {
   if (!socket_) return;
   socket_->disconnect(this);
   socket_->abort();
+  dropDescriptor();
+}
+
+void TcpConnection::keepDescriptor() {
+  if (fd_ >= 0) return;
+  const auto native = socket_->socketDescriptor();
+  // Out of descriptors: the connection still works, only a reset then
+  // reads as a close.
+  if (native >= 0) fd_ = ::fcntl(static_cast<int>(native), F_DUPFD_CLOEXEC, 0);
+}
+
+void TcpConnection::dropDescriptor() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+}
+
+void TcpConnection::takeEnd(std::optional<QAbstractSocket::SocketError> error) {
+  if (endTaken_ || ended() || connecting_ || pendingError_) return;
+  endTaken_ = true;
+  // What Qt had read, then what the system still holds: all of it came
+  // before the end.
+  if (socket_->isOpen() && socket_->bytesAvailable() > 0) framer().append(socket_->readAll());
+  bool reset = false;
+  if (fd_ >= 0) {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    // The peer's FIN leaves the socket waiting for our close; a reset has
+    // closed it already.
+    if (::getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &size) == 0)
+      reset = info.tcpi_state == TCP_CLOSE;
+    char chunk[4096];
+    while (!framer().overflowed()) {
+      const ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+      if (n <= 0) break;
+      framer().append(chunk, n);
+    }
+    dropDescriptor();
+  }
+  std::optional<int> kind;
+  if (sending_) {
+    // The bytes could not be written: the send has failed.
+    kind = protocol::ErrorSend;
+  } else if (!error || *error == QAbstractSocket::RemoteHostClosedError) {
+    if (reset) kind = protocol::ErrorDisconnect;
+  } else {
+    kind = protocol::errorKindFor(*error, protocol::SocketActivity::Other);
+  }
+  if (sending_) {
+    // The send that met it reports it before it gives up (sendText).
+    setPeerClosed();
+    pendingError_ = kind;
+    QMetaObject::invokeMethod(this, &TcpConnection::onErrorQueued, Qt::QueuedConnection);
+    return;
+  }
+  // The messages that came before the end are handled first; the read
+  // handler then raises the end (finishAfterPeerClose).
+  setPeerClosed(kind);
+  QMetaObject::invokeMethod(this, &TcpConnection::onEnded, Qt::QueuedConnection);
 }
 
 void TcpConnection::connectTo(const QHostAddress& address, quint16 port) {
@@ -99,6 +175,9 @@ qint64 TcpConnection::send(const char* data, qint64 count) {
   // Hand the bytes to the system now; what it cannot take yet stays queued.
   socket_->flush();
   sending_ = false;
+  // Qt took the bytes, but the system refused them (the peer reset the
+  // connection): they are lost, and the send has failed.
+  if (endTaken_ || socket_->state() != QAbstractSocket::ConnectedState) return -1;
   return written < 0 ? -1 : written;
 }
 
@@ -119,6 +198,7 @@ void TcpConnection::close() {
   socket_->disconnect(this);
   if (socket_->state() == QAbstractSocket::ConnectedState) socket_->flush();
   socket_->abort();
+  dropDescriptor();
   connecting_ = false;
   pendingError_.reset();
   raiseDisconnect();
@@ -151,14 +231,9 @@ void TcpConnection::onConnected() {
   emit connectedEvent(this);
 }
 
-void TcpConnection::onDisconnected() {
-  if (ended() || peerClosed()) return;
-  // What the peer sent before it closed is still ours: move it into the
-  // framer (Qt's buffer is bounded, so this is too), let the read handler
-  // dispatch it, and only then raise the disconnect.
-  QByteArray rest = socket_->readAll();
-  framer().append(rest);
-  setPeerClosed();
+void TcpConnection::onEnded() {
+  if (ended()) return;
+  // The read handler dispatches what is left, then raises the end.
   ConnectionHold keep(this);
   emit readEvent(this);
 }

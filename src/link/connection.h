@@ -57,8 +57,16 @@ class Connection : public QObject {
   // The peer closed its end; the bytes it sent before may still be waiting
   // in the framer. The disconnect event follows once they are handled.
   bool peerClosed() const { return peerClosed_; }
-  // Raises the disconnect event after a peer's close, once (see above).
+  // Raises the end after a peer's close, once the bytes it sent before
+  // have been handled: the error event when the end was an error (a reset),
+  // else the disconnect event.
   void finishAfterPeerClose();
+  // The error the end will be reported with, if it was one.
+  std::optional<int> endError() const { return endError_; }
+
+  // The peer has introduced itself with a Name message.
+  bool introduced() const { return introduced_; }
+  void setIntroduced() { introduced_ = true; }
 
   // Marks that a call of the read handler is queued for this connection;
   // false when one already was. Cleared when that call runs.
@@ -80,7 +88,12 @@ class Connection : public QObject {
  protected:
   // Marks the connection ended and raises the disconnect event (once).
   void raiseDisconnect();
-  void setPeerClosed() { peerClosed_ = true; }
+  // The peer's end has come (with error kind endError, if it was one);
+  // what it sent before is in the framer.
+  void setPeerClosed(std::optional<int> endError = std::nullopt) {
+    peerClosed_ = true;
+    endError_ = endError;
+  }
 
  private:
   void disposeIfDone();
@@ -90,6 +103,8 @@ class Connection : public QObject {
   bool peerClosed_ = false;
   bool dispose_ = false;
   bool readQueued_ = false;
+  bool introduced_ = false;
+  std::optional<int> endError_;
   int holds_ = 0;
 };
 
@@ -151,13 +166,24 @@ class TcpConnection : public Connection {
 
  private:
   void onConnected();
-  void onDisconnected();
+  void onEnded();
   void onReadyRead();
   void onErrorQueued();
   void raiseError(int kind);
   void detachSocket();
+  // Qt has ended the socket on its own (the peer closed or reset it, or a
+  // send or receive failed): keep every byte that had arrived, tell a
+  // reset from a close, and let go of the system socket.
+  void takeEnd(std::optional<QAbstractSocket::SocketError> error);
+  // A second descriptor of the system socket, so that what Qt no longer
+  // reads can still be read, and the TCP state told, once Qt has closed
+  // its own; -1 when there is none.
+  void keepDescriptor();
+  void dropDescriptor();
 
   QTcpSocket* socket_;
+  int fd_ = -1;
+  bool endTaken_ = false;
   bool connecting_ = false;
   bool sending_ = false;
   // An error Qt reported that has not been raised yet, with the kind it

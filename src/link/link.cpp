@@ -56,6 +56,12 @@ void Link::wire(ClientSocket* client, ServerSocket* server) {
   connect(server, &ServerSocket::ClientDisconnect, this, guard(&Link::ServerSocketClientDisconnect));
   connect(server, &ServerSocket::ClientRead, this, guard(&Link::ServerSocketClientRead));
   connect(server, &ServerSocket::ClientError, this, guardError(&Link::ServerSocketClientError));
+  server->setKeep([this](const Connection* c) { return c == state_.PeerSocket; });
+  connect(server, &ServerSocket::AcceptError, this, [this](QAbstractSocket::SocketError) {
+    // The listening socket's own trouble: told once, while it lasts.
+    window_.errorBox(sjis("新しい接続を受け付けられません（同時に開ける接続の数が上限に達しました）。"
+                          "接続が閉じられると、受け付けを再開します"));
+  });
 }
 
 void Link::shielded(const std::function<void()>& handler) {
@@ -87,12 +93,20 @@ void Link::MenuOyaClick() {
   const int32_t port = state_.Port;
   const int32_t lowest = anyPortAllowed_ ? 0 : 1;
   if (port < lowest || port > 65535)
-    throw CommandError(protocol::activationErrorText(ActivationFailure::PortOutOfRange, port));
+    failParentActivation(protocol::activationErrorText(ActivationFailure::PortOutOfRange, port));
   QAbstractSocket::SocketError error = QAbstractSocket::UnknownSocketError;
   if (!ServerSocket1->listen(listenAddress_, static_cast<quint16>(port), &error))
-    throw CommandError(
+    failParentActivation(
         protocol::activationErrorText(protocol::listenFailure(error, port), port));
   state_.LinkActive = true;
+}
+
+void Link::failParentActivation(const QByteArray& message) {
+  // A parent that does not listen has no role: the player mends the port
+  // and chooses again.
+  state_.Role = RoleNone;
+  window_.setParentChecked(false);
+  throw CommandError(message);
 }
 
 void Link::MenuKoClick() {
@@ -101,7 +115,9 @@ void Link::MenuKoClick() {
   state_.MyTurn = true;
   window_.setParentChecked(false);
   window_.setChildChecked(true);
-  window_.setStartEnabled(true);
+  // Start waits for the connection: an Open message sent before it would
+  // be lost, and the parent would never deal.
+  window_.setStartEnabled(false);
 
   using protocol::ActivationFailure;
   if (state_.HostAddress.isEmpty()) failChildActivation(ActivationFailure::AddressEmpty);
@@ -194,7 +210,7 @@ void Link::readMessages(Connection* socket, Side side) {
     if (socket->framer().overflowed()) {
       // Not our protocol: the receive error cuts it off.
       int errorCode = protocol::ErrorReceive;
-      errorHandler(socket, protocol::ErrorReceive, errorCode);
+      errorHandler(socket, side, protocol::ErrorReceive, errorCode);
       return;
     }
     if (socket->peerClosed()) {
@@ -230,6 +246,11 @@ void Link::queueRead(Connection* socket, Side side) {
 }
 
 void Link::dispatch(Connection* socket, Side side, const QByteArray& text) {
+  if (side == Side::Server && protocol::byteAt(text, 0) == 'N' && socket->isConnected()) {
+    // A child that introduces itself is the one the parent plays with.
+    socket->setIntroduced();
+    state_.PeerSocket = socket;
+  }
   HandleMessage(text);
   if (side == Side::Server && protocol::byteAt(text, 0) == 'N') {
     // The parent answers every name on the connection it came from.
@@ -291,18 +312,27 @@ void Link::ClientSocketConnect(Connection* socket) {
   if (!SendText(socket, protocol::nameMessage(state_.UserName))) {
     if (keep.get()) keep.get()->close();
     window_.okBox(lineError(), sendFailCaption());
+    return;
   }
+  if (keep.get() && keep.get()->isConnected() && state_.Role == RoleChild)
+    window_.setStartEnabled(true);
 }
 
 void Link::ClientSocketDisconnect(Connection*) {
   window_.setStatusText(1, sjis("切断"));
   state_.Role = RoleNone;
   window_.setChildChecked(false);
+  // No connection, no game to start.
+  window_.setStartEnabled(false);
 }
 
 void Link::ServerSocketClientConnect(Connection* socket) {
   window_.setStatusText(1, sjis("接続"));
-  state_.PeerSocket = socket;
+  // A connection takes over at once unless the child of the game has
+  // introduced itself: then it takes over only with its own Name message,
+  // so that idle connections cannot draw the moves away from the game.
+  Connection* current = state_.PeerSocket;
+  if (!current || !current->introduced() || !current->isConnected()) state_.PeerSocket = socket;
 }
 
 void Link::ServerSocketClientDisconnect(Connection* socket) {
@@ -321,16 +351,26 @@ void Link::ServerSocketClientDisconnect(Connection* socket) {
 }
 
 void Link::ClientSocketError(Connection* socket, int errorEvent, int& errorCode) {
-  errorHandler(socket, errorEvent, errorCode);
+  errorHandler(socket, Side::Client, errorEvent, errorCode);
 }
 
 void Link::ServerSocketClientError(Connection* socket, int errorEvent, int& errorCode) {
-  errorHandler(socket, errorEvent, errorCode);
+  errorHandler(socket, Side::Server, errorEvent, errorCode);
 }
 
-void Link::errorHandler(Connection* socket, int errorEvent, int& errorCode) {
+void Link::errorHandler(Connection* socket, Side side, int errorEvent, int& errorCode) {
   errorCode = 0;  // handled here: nothing else reports it
-  // Its disconnect handler runs now, before the box.
-  if (socket) socket->close();
+  if (socket) {
+    ConnectionHold keep(socket);
+    // Messages that came before the error are handled before it, as far
+    // as the open boxes allow; the rest go with the connection.
+    while (keep.get() && !socket->ended() && window_.openBoxCount() < MaxOpenBoxes) {
+      const auto text = socket->framer().next();
+      if (!text) break;
+      dispatch(socket, side, *text);
+    }
+    // Its disconnect handler runs now, before the box.
+    if (keep.get()) socket->close();
+  }
   window_.okBox(protocol::errorText(errorEvent), confirmCaption());
 }

@@ -39,7 +39,7 @@ class Link : public QObject {
 
   // --- Commands --------------------------------------------------------------
   // Become parent: listen on Port. Throws CommandError when the port
-  // cannot be opened (Role stays RoleParent, LinkActive unchanged).
+  // cannot be opened (no role then, LinkActive unchanged).
   void MenuOyaClick();
   // Become child: connect to HostAddress at Port. Throws CommandError when
   // the address or port cannot be used (the attempt ends as disconnected).
@@ -88,13 +88,14 @@ class Link : public QObject {
   void readMessages(Connection* socket, Side side);
   void dispatch(Connection* socket, Side side, const QByteArray& text);
   void queueRead(Connection* socket, Side side);
-  void errorHandler(Connection* socket, int errorEvent, int& errorCode);
+  void errorHandler(Connection* socket, Side side, int errorEvent, int& errorCode);
   void wire(ClientSocket* client, ServerSocket* server);
   // Runs an event's handler; an exception it raises goes to the error box.
   void shielded(const std::function<void()>& handler);
   // The steps both role commands begin with; false when the command stops.
   bool mayChooseRole();
   [[noreturn]] void failChildActivation(protocol::ActivationFailure failure);
+  [[noreturn]] void failParentActivation(const QByteArray& message);
 
   PlayerState& state_;
   Game& game_;

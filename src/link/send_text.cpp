@@ -13,7 +13,10 @@ uint32_t systemTicks() {
 bool sendText(Connection* connection, const QByteArray& text, const TickCounter& ticks) {
   if (!connection) return false;
   ConnectionHold keep(connection);
-  QByteArray bytes = text;
+  // A zero byte ends a message on the wire: whatever follows one would
+  // reach the other program as a message of its own.
+  const qsizetype zero = text.indexOf('\0');
+  QByteArray bytes = zero < 0 ? text : text.left(zero);
   bytes.append('\0');
   const char* next = bytes.constData();
   qint64 left = bytes.size();

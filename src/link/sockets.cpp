@@ -36,11 +36,18 @@ void ClientSocket::closeAll() {
 
 // --- ServerSocket -------------------------------------------------------------------
 
-ServerSocket::ServerSocket(QObject* parent) : QObject(parent), server_(new QTcpServer(this)) {
+ServerSocket::ServerSocket(QObject* parent)
+    : QObject(parent), server_(new QTcpServer(this)), retry_(new QTimer(this)) {
   // Accepting is cheap and raises only our own events, but keep it off
   // Qt's notifier all the same.
   connect(server_, &QTcpServer::newConnection, this, &ServerSocket::acceptPending,
           Qt::QueuedConnection);
+  // Qt stops accepting after an error; we take it up again later.
+  connect(server_, &QTcpServer::acceptError, this, &ServerSocket::onAcceptError,
+          Qt::QueuedConnection);
+  retry_->setSingleShot(true);
+  retry_->setInterval(AcceptRetryMs);
+  connect(retry_, &QTimer::timeout, this, &ServerSocket::resumeAccepting);
 }
 
 ServerSocket::~ServerSocket() {
@@ -60,6 +67,8 @@ bool ServerSocket::listen(const QHostAddress& address, quint16 port,
 }
 
 void ServerSocket::deactivate() {
+  retry_->stop();
+  failing_ = false;
   server_->close();
   // Closing runs handlers that may accept nothing more but could, in a
   // box, see more connections end: work on a copy and skip the gone.
@@ -79,11 +88,52 @@ QList<Connection*> ServerSocket::connections() const {
   return list;
 }
 
+int ServerSocket::openConnections() const {
+  int open = 0;
+  for (const auto& c : connections_)
+    if (c && !c->ended()) ++open;
+  return open;
+}
+
+bool ServerSocket::makeRoom(const Connection* spare) {
+  Connection* victim = nullptr;
+  for (const auto& c : connections_) {
+    if (!c || c == spare || c->ended() || (keep_ && keep_(c))) continue;
+    if (!c->introduced()) {
+      victim = c;
+      break;
+    }
+    if (!victim) victim = c;
+  }
+  if (!victim) return false;
+  victim->close();
+  return true;
+}
+
+void ServerSocket::onAcceptError(QAbstractSocket::SocketError error) {
+  if (!server_->isListening()) return;
+  // Out of descriptors: the oldest idle connection makes room at once;
+  // without one, try again a little later. Either way the listening
+  // socket's notifier stays off meanwhile, so nothing spins.
+  if (makeRoom(nullptr)) {
+    QMetaObject::invokeMethod(this, &ServerSocket::resumeAccepting, Qt::QueuedConnection);
+  } else {
+    retry_->start();
+  }
+  if (std::exchange(failing_, true)) return;
+  emit AcceptError(error);
+}
+
+void ServerSocket::resumeAccepting() {
+  if (server_->isListening()) server_->resumeAccepting();
+}
+
 void ServerSocket::acceptPending() {
   connections_.removeAll(nullptr);
   while (server_->hasPendingConnections()) {
     QTcpSocket* socket = server_->nextPendingConnection();
     if (!socket) break;
+    failing_ = false;
     auto* c = new TcpConnection(socket, this);
     connections_.append(c);
     connect(c, &Connection::disconnectedEvent, this, &ServerSocket::ClientDisconnect);
@@ -91,6 +141,7 @@ void ServerSocket::acceptPending() {
     connect(c, &Connection::errorEvent, this, &ServerSocket::ClientError);
     c->setDisposeWhenDone(true);
     ConnectionHold keep(c);
+    if (openConnections() > MaxConnections) makeRoom(c);
     emit ClientConnect(c);
   }
 }

@@ -7,6 +7,9 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
+
+#include <functional>
 
 #include "link/connection.h"
 
@@ -43,6 +46,16 @@ class ClientSocket : public QObject {
 class ServerSocket : public QObject {
   Q_OBJECT
  public:
+  // Accepted connections kept open at once. Past it the oldest connection
+  // that has not introduced itself goes first (then the oldest that may go
+  // at all): the child the parent plays with has introduced itself and is
+  // never among them, so a peer that opens idle connections only ever
+  // closes its own.
+  static constexpr int MaxConnections = 16;
+  // While the process has no descriptor left, accepting rests this long
+  // between tries, instead of spinning on a backlog it cannot take.
+  static constexpr int AcceptRetryMs = 250;
+
   explicit ServerSocket(QObject* parent = nullptr);
   ~ServerSocket() override;
 
@@ -56,16 +69,30 @@ class ServerSocket : public QObject {
   quint16 port() const;
   // Accepted connections that have not been disposed of, oldest first.
   QList<Connection*> connections() const;
+  // Which connection must not be closed to make room (the game's child).
+  void setKeep(std::function<bool(const Connection*)> keep) { keep_ = std::move(keep); }
 
  signals:
   void ClientConnect(Connection* socket);
   void ClientDisconnect(Connection* socket);
   void ClientRead(Connection* socket);
   void ClientError(Connection* socket, int errorKind);
+  // Accepting failed (once for each spell of failures): the system has no
+  // descriptor or memory left for another connection.
+  void AcceptError(QAbstractSocket::SocketError error);
 
  private:
   void acceptPending();
+  void onAcceptError(QAbstractSocket::SocketError error);
+  void resumeAccepting();
+  // Closes the connection that may go first (never spare); false when
+  // none may.
+  bool makeRoom(const Connection* spare);
+  int openConnections() const;
 
   QTcpServer* server_;
+  QTimer* retry_;
   QList<QPointer<Connection>> connections_;
+  std::function<bool(const Connection*)> keep_;
+  bool failing_ = false;
 };

@@ -271,7 +271,8 @@ void TestTwoWindows::refusedConnection() {
   child.state.Port = closedPort();
   child.command(&TMainForm::MenuKoClick);
   QCOMPARE(child.state.Role, RoleChild);
-  QVERIFY(child.form.MenuStart->isEnabled());
+  // Start waits for the connection: an Open sent before it would be lost.
+  QVERIFY(!child.form.MenuStart->isEnabled());
   QTRY_VERIFY(child.find(sjis("接続エラー")));
   QCOMPARE(child.find(sjis("接続エラー"))->caption, confirm());
   QCOMPARE(statusAtBox, sjis("切断"));  // the disconnect came first
@@ -279,7 +280,7 @@ void TestTwoWindows::refusedConnection() {
   QVERIFY(!child.form.MenuKo->isChecked());
   QVERIFY(child.state.LinkActive);
   QVERIFY(child.state.MyTurn);
-  QVERIFY(child.form.MenuStart->isEnabled());
+  QVERIFY(!child.form.MenuStart->isEnabled());
   // A new attempt.
   child.command(&TMainForm::MenuKoClick);
   QCOMPARE(child.state.Role, RoleChild);
@@ -377,11 +378,17 @@ void TestTwoWindows::parentActivationFails() {
   QCOMPARE(box.kind, BoxKind::Error);
   QVERIFY(box.text.contains(QByteArray::number(other.serverPort())));
   QVERIFY(box.text.contains(sjis("使用中")));
-  // As the failure leaves it: the role taken, not listening, not active.
-  QCOMPARE(parent.state.Role, RoleParent);
-  QVERIFY(parent.form.MenuOya->isChecked());
+  // The failure leaves no role: not listening, not active, no check mark.
+  QCOMPARE(parent.state.Role, RoleNone);
+  QVERIFY(!parent.form.MenuOya->isChecked());
   QVERIFY(!parent.state.LinkActive);
   QVERIFY(!parent.form.link->ServerSocket1->isListening());
+  // The player mends the port and tries again at once.
+  parent.state.Port = 0;
+  parent.becomeParent();
+  QCOMPARE(parent.state.Role, RoleParent);
+  QVERIFY(parent.form.MenuOya->isChecked());
+  QVERIFY(parent.form.link->ServerSocket1->isListening());
 
   Player far(Taro);
   far.state.Port = 70000;
