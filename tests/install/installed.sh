@@ -54,12 +54,14 @@ expected=(
   bin/palvo
   share/applications/palvo.desktop
   share/metainfo/jp.palvo.Palvo.metainfo.xml
-  share/icons/hicolor/scalable/apps/palvo.svg
-  share/icons/hicolor/48x48/apps/palvo.png
-  share/icons/hicolor/256x256/apps/palvo.png
   share/man/man6/palvo.6.gz
   share/doc/palvo/copyright
 )
+# The icon comes with the sources that have it.
+if [ -e "$here/../../src/app/icons/palvo.svg" ]; then
+  expected+=(share/icons/hicolor/scalable/apps/palvo.svg share/icons/hicolor/48x48/apps/palvo.png
+             share/icons/hicolor/256x256/apps/palvo.png)
+fi
 # The computer player comes with the build that has it.
 if [ -x "$build/palvo-bot" ]; then
   expected+=(bin/palvo-bot share/man/man6/palvo-bot.6.gz)

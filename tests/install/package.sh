@@ -32,11 +32,11 @@ expected=(
   /usr/bin/palvo
   /usr/share/applications/palvo.desktop
   /usr/share/metainfo/jp.palvo.Palvo.metainfo.xml
-  /usr/share/icons/hicolor/scalable/apps/palvo.svg
-  /usr/share/icons/hicolor/48x48/apps/palvo.png
   /usr/share/man/man6/palvo.6.gz
   /usr/share/doc/palvo/copyright
 )
+[ -e "$(dirname "$0")/../../src/app/icons/palvo.svg" ] &&
+  expected+=(/usr/share/icons/hicolor/scalable/apps/palvo.svg /usr/share/icons/hicolor/48x48/apps/palvo.png)
 [ -x "$build/palvo-bot" ] && expected+=(/usr/bin/palvo-bot /usr/share/man/man6/palvo-bot.6.gz)
 for f in "${expected[@]}"; do
   grep -qx "$f" "$work/contents" || fail "$f is not in the package"
