@@ -3,10 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
-#include <optional>
+#include <string_view>
 #include <utility>
-#include <vector>
 
 #include "base/codec.h"
 #include "base/command_error.h"
@@ -14,18 +14,20 @@
 
 namespace {
 
-struct Line {
-  QByteArray text;  // without its line end
-  QByteArray eol;   // "\r\n", "\n", or empty for a last line without one
-};
+// The reads and the writes work on views into the file's text: nothing is
+// split or copied per line, so a large file costs one pass per call.
+using View = std::string_view;
+
+View view(const QByteArray& b) { return View(b.constData(), static_cast<size_t>(b.size())); }
+QByteArray bytes(View v) { return QByteArray(v.data(), static_cast<qsizetype>(v.size())); }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-QByteArray trimmed(const QByteArray& s) {
-  qsizetype b = 0, e = s.size();
+View trimmed(View s) {
+  size_t b = 0, e = s.size();
   while (b < e && isBlank(s[b])) ++b;
   while (e > b && isBlank(s[e - 1])) --e;
-  return s.mid(b, e - b);
+  return s.substr(b, e - b);
 }
 
 bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
@@ -35,9 +37,9 @@ unsigned char asciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 
 // Names match without regard to ASCII letter case. The second byte of a
 // double-byte character may lie in A..Z; it is compared exactly, so two
 // different Japanese characters never match.
-bool sameName(const QByteArray& a, const QByteArray& b) {
+bool sameName(View a, View b) {
   if (a.size() != b.size()) return false;
-  for (qsizetype i = 0; i < a.size(); ++i) {
+  for (size_t i = 0; i < a.size(); ++i) {
     const auto ca = static_cast<unsigned char>(a[i]);
     const auto cb = static_cast<unsigned char>(b[i]);
     if (isLeadByte(ca) && i + 1 < a.size()) {
@@ -50,80 +52,113 @@ bool sameName(const QByteArray& a, const QByteArray& b) {
   return true;
 }
 
-std::vector<Line> splitLines(const QByteArray& data) {
-  std::vector<Line> lines;
-  qsizetype start = 0;
-  while (start < data.size()) {
-    const qsizetype nl = data.indexOf('\n', start);
-    if (nl < 0) {
-      lines.push_back({data.mid(start), {}});
-      break;
-    }
-    qsizetype end = nl;
-    if (end > start && data[end - 1] == '\r') --end;
-    lines.push_back({data.mid(start, end - start), data.mid(end, nl + 1 - end)});
-    start = nl + 1;
+// One line: its bytes are [begin, end), its line end [end, next).
+struct Line {
+  size_t begin = 0, end = 0, next = 0;
+  bool hasEnd() const { return next > end; }
+};
+
+// The line that starts at pos. CR LF, LF and a lone CR end a line; so does
+// CR CR LF, as one line end, so that a line added after it keeps the pair.
+Line lineAt(View text, size_t pos) {
+  const size_t n = text.size();
+  size_t e = pos;
+  while (e < n && text[e] != '\n' && text[e] != '\r') ++e;
+  size_t next = e;
+  if (e < n) {
+    if (text[e] == '\n') next = e + 1;
+    else if (e + 1 < n && text[e + 1] == '\n') next = e + 2;
+    else if (e + 2 < n && text[e + 1] == '\r' && text[e + 2] == '\n') next = e + 3;
+    else next = e + 1;
   }
-  return lines;
+  return {pos, e, next};
 }
 
-// The line end of a file: the first one it has; CRLF for a file without any.
-QByteArray lineEndOf(const std::vector<Line>& lines) {
-  for (const Line& l : lines)
-    if (!l.eol.isEmpty()) return l.eol;
-  return "\r\n";
+// The line end for added lines: the file's first one; CR LF without any.
+View lineEndOf(View text) {
+  const Line first = lineAt(text, 0);
+  if (!first.hasEnd()) return "\r\n";
+  return text.substr(first.end, first.next - first.end);
 }
 
 // "[name]" (blanks allowed around and inside the brackets): the name.
-std::optional<QByteArray> sectionOf(const QByteArray& line) {
-  const QByteArray t = trimmed(line);
-  if (!t.startsWith('[')) return std::nullopt;
-  const qsizetype close = t.indexOf(']');
-  if (close < 0) return std::nullopt;
-  return trimmed(t.mid(1, close - 1));
+std::optional<View> sectionOf(View trimmedLine) {
+  if (trimmedLine.empty() || trimmedLine.front() != '[') return std::nullopt;
+  const size_t close = trimmedLine.find(']');
+  if (close == View::npos) return std::nullopt;
+  return trimmed(trimmedLine.substr(1, close - 1));
 }
 
 // "key=value": the key, blanks removed. Comments and lines without "=" have none.
-std::optional<QByteArray> keyOf(const QByteArray& line) {
-  const QByteArray t = trimmed(line);
-  if (t.isEmpty() || t.startsWith(';')) return std::nullopt;
-  const qsizetype eq = t.indexOf('=');
-  if (eq < 0) return std::nullopt;
-  return trimmed(t.left(eq));
+std::optional<View> keyOf(View trimmedLine) {
+  if (trimmedLine.empty() || trimmedLine.front() == ';') return std::nullopt;
+  const size_t eq = trimmedLine.find('=');
+  if (eq == View::npos) return std::nullopt;
+  return trimmed(trimmedLine.substr(0, eq));
 }
 
-QByteArray valueOf(const QByteArray& line) { return trimmed(line.mid(line.indexOf('=') + 1)); }
+// The value of a key line: up to a zero byte, blanks removed.
+View valueOf(View line) {
+  View v = line.substr(line.find('=') + 1);
+  v = v.substr(0, v.find('\0'));
+  return trimmed(v);
+}
 
-// Where a section's lines lie: its header, and one past its last line.
-struct SectionSpan {
-  std::size_t header, end;
+// Where a key stands, or where it would go.
+struct Place {
+  bool section = false;      // the section is there
+  std::optional<Line> key;   // the key's line in it
+  Line last;                 // the section's last non-blank line (its header at least)
 };
 
-std::optional<SectionSpan> findSection(const std::vector<Line>& lines, const QByteArray& section) {
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const auto name = sectionOf(lines[i].text);
-    if (!name || !sameName(*name, section)) continue;
-    std::size_t end = i + 1;
-    while (end < lines.size() && !sectionOf(lines[end].text)) ++end;
-    return SectionSpan{i, end};
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// The start of the line that holds pos, when only blanks stand before pos
+// on it; nothing otherwise.
+std::optional<size_t> lineStartBefore(View text, size_t pos) {
+  while (pos > 0 && isBlank(text[pos - 1])) --pos;
+  if (pos > 0 && !isLineEnd(text[pos - 1])) return std::nullopt;
+  return pos;
+}
+
+// The header line of the first section of that name. Only a "[" opens a
+// section, so the search jumps from one "[" to the next.
+std::optional<Line> findSection(View text, View section) {
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t open = text.find('[', pos);
+    if (open == View::npos) break;
+    pos = open + 1;
+    const auto begin = lineStartBefore(text, open);
+    if (!begin) continue;
+    const Line line = lineAt(text, *begin);
+    pos = line.next;
+    const auto name = sectionOf(trimmed(text.substr(line.begin, line.end - line.begin)));
+    if (name && sameName(*name, section)) return line;
   }
   return std::nullopt;
 }
 
-std::optional<std::size_t> findKey(const std::vector<Line>& lines, const SectionSpan& span,
-                                   const QByteArray& key) {
-  for (std::size_t i = span.header + 1; i < span.end; ++i) {
-    const auto name = keyOf(lines[i].text);
-    if (name && sameName(*name, key)) return i;
+Place locate(View text, View section, View key) {
+  Place place;
+  const auto header = findSection(text, section);
+  if (!header) return place;
+  place.section = true;
+  place.last = *header;
+  for (size_t pos = header->next;;) {
+    // Blank lines and line ends hold nothing: skip them in one go.
+    while (pos < text.size() && (isBlank(text[pos]) || isLineEnd(text[pos]))) ++pos;
+    if (pos >= text.size()) break;
+    const Line line = lineAt(text, *lineStartBefore(text, pos));
+    pos = line.next;
+    const View t = trimmed(text.substr(line.begin, line.end - line.begin));
+    if (sectionOf(t)) break;  // the next section: ours has ended
+    place.last = line;
+    if (const auto k = keyOf(t); k && sameName(*k, key)) {
+      place.key = line;
+      break;
+    }
   }
-  return std::nullopt;
-}
-
-// The file's bytes; nothing when it does not exist or cannot be read.
-std::optional<QByteArray> readFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  return file.readAll();
+  return place;
 }
 
 QByteArray cutAtLineBreak(const QByteArray& value) {
@@ -135,20 +170,71 @@ QByteArray cutAtLineBreak(const QByteArray& value) {
   return value.left(end);
 }
 
+const QByteArray Utf8Bom = "\xEF\xBB\xBF";
+
+// CP932 bytes of a text, "?" for each character CP932 lacks.
+QByteArray toCp932Marked(const QString& text) {
+  QByteArray out;
+  for (qsizetype pos = 0; pos <= text.size();) {
+    qsizetype nl = text.indexOf(u'\n', pos);
+    if (nl < 0) nl = text.size();
+    const QString line = text.mid(pos, nl - pos);
+    if (const auto b = codec::fromDisplay(line)) {
+      out += *b;
+    } else {
+      for (const char32_t c : line.toUcs4()) {
+        const auto one = codec::fromDisplay(QString::fromUcs4(&c, 1));
+        out += one ? *one : QByteArray("?");
+      }
+    }
+    if (nl < text.size()) out += '\n';
+    pos = nl + 1;
+  }
+  return out;
+}
+
 }  // namespace
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
+const IniFile::Content& IniFile::content() const {
+  if (content_) return *content_;
+  Content c;
+  QFile file(path_);
+  if (file.open(QIODevice::ReadOnly)) {
+    QByteArray data = file.readAll();
+    c.exists = true;
+    c.readable = file.error() == QFileDevice::NoError;
+    if (!c.readable) data.clear();
+    const bool le = data.startsWith("\xFF\xFE");
+    if (data.startsWith(Utf8Bom)) {
+      c.bom = Utf8Bom;
+      c.text = data.mid(Utf8Bom.size());
+    } else if (le || data.startsWith("\xFE\xFF")) {
+      QStringDecoder decode(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+      const QString text = decode(QByteArrayView(data).sliced(2));
+      std::optional<QByteArray> cp932;
+      if (!decode.hasError()) cp932 = codec::fromDisplay(text);
+      c.convertible = cp932.has_value();
+      c.text = cp932 ? *cp932 : toCp932Marked(text);
+    } else {
+      c.text = std::move(data);
+    }
+  } else if (QFileInfo::exists(path_)) {
+    c.exists = true;
+    c.readable = false;
+  }
+  content_ = std::move(c);
+  return *content_;
+}
+
 QByteArray IniFile::ReadString(const QByteArray& section, const QByteArray& key,
                                const QByteArray& def) const {
-  const auto data = readFile(path_);
-  if (!data) return def;
-  const std::vector<Line> lines = splitLines(*data);
-  const auto span = findSection(lines, section);
-  if (!span) return def;
-  const auto at = findKey(lines, *span, key);
-  if (!at) return def;
-  return valueOf(lines[*at].text).left(MaxValueBytes);
+  const View text = view(content().text);
+  const Place place = locate(text, view(section), view(key));
+  if (!place.key) return def;
+  const Line& l = *place.key;
+  return bytes(valueOf(text.substr(l.begin, l.end - l.begin))).left(MaxValueBytes);
 }
 
 int32_t IniFile::ReadInteger(const QByteArray& section, const QByteArray& key, int32_t def) const {
@@ -157,41 +243,41 @@ int32_t IniFile::ReadInteger(const QByteArray& section, const QByteArray& key, i
 
 void IniFile::WriteString(const QByteArray& section, const QByteArray& key,
                           const QByteArray& value) {
-  std::vector<Line> lines;
-  if (QFileInfo::exists(path_)) {
-    // A file that is there but cannot be read must not be replaced by one
-    // holding only this key.
-    const auto data = readFile(path_);
-    if (!data) failWrite();
-    lines = splitLines(*data);
-  }
-  const QByteArray eol = lineEndOf(lines);
+  const Content& before = content();
+  // A file that is there but cannot be read must not be replaced by one
+  // holding only this key, nor a text lose characters to the conversion.
+  if (!before.readable || !before.convertible) failWrite();
+
+  const View text = view(before.text);
+  const View eol = lineEndOf(text);
   const QByteArray keyLine = key + '=' + cutAtLineBreak(value);
-
-  // A line added after the last one needs that one to end first.
-  auto insertAt = [&](std::size_t pos, QByteArray text) {
-    if (pos > 0 && lines[pos - 1].eol.isEmpty()) lines[pos - 1].eol = eol;
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(pos), Line{std::move(text), eol});
-  };
-
-  if (const auto span = findSection(lines, section)) {
-    if (const auto at = findKey(lines, *span, key)) {
-      lines[*at].text = keyLine;
-    } else {
-      // After the section's last non-blank line, so blank lines that part
-      // it from the next section stay where they are.
-      std::size_t last = span->header;
-      for (std::size_t i = span->header + 1; i < span->end; ++i)
-        if (!trimmed(lines[i].text).isEmpty()) last = i;
-      insertAt(last + 1, keyLine);
-    }
-  } else {
-    insertAt(lines.size(), '[' + section + ']');
-    insertAt(lines.size(), keyLine);
-  }
+  const Place place = locate(text, view(section), view(key));
 
   QByteArray out;
-  for (const Line& l : lines) out += l.text + l.eol;
+  out.reserve(before.bom.size() + before.text.size() + keyLine.size() + section.size() + 12);
+  out += before.bom;
+  auto add = [&out](View v) { out.append(v.data(), static_cast<qsizetype>(v.size())); };
+  if (place.key) {
+    add(text.substr(0, place.key->begin));
+    out += keyLine;
+    add(text.substr(place.key->end));
+  } else if (place.section) {
+    // After the section's last non-blank line, so blank lines that part
+    // it from the next section stay where they are.
+    const Line& last = place.last;
+    add(text.substr(0, last.next));
+    if (!last.hasEnd()) add(eol);  // the file's last line ends first
+    out += keyLine;
+    add(eol);
+    add(text.substr(last.next));
+  } else {
+    add(text);
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r') add(eol);
+    out += '[' + section + ']';
+    add(eol);
+    out += keyLine;
+    add(eol);
+  }
 
   QSaveFile file(path_);
   if (!file.open(QIODevice::WriteOnly)) failWrite();
@@ -200,6 +286,12 @@ void IniFile::WriteString(const QByteArray& section, const QByteArray& key,
     failWrite();
   }
   if (!file.commit()) failWrite();
+
+  Content after;
+  after.exists = true;
+  after.bom = before.bom;
+  after.text = out.mid(before.bom.size());
+  content_ = std::move(after);
 }
 
 void IniFile::WriteInteger(const QByteArray& section, const QByteArray& key, int32_t value) {

@@ -7,21 +7,31 @@
 //   case; blanks (space, tab) around names and values are ignored. Lines
 //   whose first non-blank byte is ";" are comments. The first section and
 //   the first key of a name count; later duplicates are left alone.
+// - A line ends at CR LF, LF or a lone CR (and at CR CR LF, which some
+//   editors write), so a line never holds a CR or LF byte.
 // - Values are raw bytes (CP932), neither converted nor quoted. A value
-//   read is cut to its first 2047 bytes.
+//   read ends before its first zero byte and is cut to its first 2047 bytes.
 // - Writing replaces a key's line where it stands, adds a missing key after
 //   the last line of its section and a missing section at the end of the
-//   file. Every other line, and every line end, stays byte for byte. A file
-//   keeps the line ends it has (CRLF or LF); a new file gets CRLF.
+//   file. Every other line, and every line end, stays byte for byte. Added
+//   lines end the way the file's first line does; a new file gets CR LF.
+// - A UTF-8 byte-order mark at the start is skipped when reading and kept
+//   when writing. A file with a UTF-16 byte-order mark is read as its CP932
+//   text; the first write replaces it with that 8-bit text whole, or fails
+//   when a character in it has no CP932 form, so a file never ends up with
+//   lines in two encodings and no text of the player's is lost.
 //
-// Nothing is kept open or cached: each call reads the file afresh, and each
-// write replaces the whole file atomically (a temporary file beside it, then
-// a rename), so a failed write leaves the former file whole. A failed write
-// throws CommandError "<path> に書き込めません".
+// One object reads the file at most once, at its first call, and works on
+// that copy: a command that reads or writes several keys costs one read.
+// Each write still replaces the whole file atomically (a temporary file
+// beside it, then a rename), so a failed write leaves the former file
+// whole. A failed write throws CommandError "<path> に書き込めません" and
+// leaves the object as it was. Nothing outlives the object.
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class IniFile {
  public:
@@ -46,7 +56,17 @@ class IniFile {
   void WriteInteger(const QByteArray& section, const QByteArray& key, int32_t value);
 
  private:
+  // The file as this object read it, or as its last write left it.
+  struct Content {
+    bool exists = false;    // false: no file, every read gives its default
+    bool readable = true;   // false: there but unreadable; a write must not replace it
+    QByteArray bom;         // a UTF-8 byte-order mark, written back in front
+    QByteArray text;        // the 8-bit lines after it
+    bool convertible = true;  // false: UTF-16 text with characters CP932 lacks
+  };
+  const Content& content() const;
   [[noreturn]] void failWrite() const;
 
   QString path_;
+  mutable std::optional<Content> content_;
 };

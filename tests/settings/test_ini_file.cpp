@@ -18,10 +18,31 @@ class TestIniFile : public QObject {
   void roundTripsJapaneseBytes();
   void failedWrite_data();
   void failedWrite();
+  void utf16WithCharactersCp932LacksIsNotWritten();
+  void oneObjectReadsTheFileOnce();
 };
 
 namespace {
 const OptionalBytes NoFile = std::nullopt;
+const QByteArray Bom = "\xEF\xBB\xBF";
+
+// A literal's bytes, zero bytes included.
+template <std::size_t N>
+QByteArray raw(const char (&s)[N]) {
+  return QByteArray(s, N - 1);
+}
+
+// UTF-16 with its byte-order mark, as editors save "Unicode" text.
+QByteArray utf16(const char* utf8, bool bigEndian = false) {
+  QByteArray out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const QChar ch : QString::fromUtf8(utf8)) {
+    const char16_t c = ch.unicode();
+    const char lo = char(c & 0xFF), hi = char(c >> 8);
+    out += bigEndian ? hi : lo;
+    out += bigEndian ? lo : hi;
+  }
+  return out;
+}
 }
 
 void TestIniFile::readString_data() {
@@ -76,6 +97,35 @@ void TestIniFile::readString_data() {
   QTest::newRow("longer value cut to 2047 bytes")
       << OptionalBytes("[User]\r\nUserName=" + QByteArray(2047, 'a') + "bcd\r\n")
       << QByteArray("UserName") << QByteArray(2047, 'a');
+  QTest::newRow("zero byte ends the value")
+      << OptionalBytes(raw("[User]\r\nUserName=ab\0cd\r\n")) << QByteArray("UserName")
+      << QByteArray("ab");
+  QTest::newRow("blanks before a zero byte")
+      << OptionalBytes(raw("[User]\r\nUserName=ab \0 cd\r\n")) << QByteArray("UserName")
+      << QByteArray("ab");
+  QTest::newRow("CR line ends")
+      << OptionalBytes("[Form]\rTop=5\r[User]\rUserName=Nodu\rPort=1\r") << QByteArray("UserName")
+      << QByteArray("Nodu");
+  QTest::newRow("CR CR LF line ends")
+      << OptionalBytes("[User]\r\r\nUserName=Nodu\r\r\nPort=1\r\r\n") << QByteArray("UserName")
+      << QByteArray("Nodu");
+  QTest::newRow("lone CR at the end")
+      << OptionalBytes("[User]\r\nUserName=Nodu\r") << QByteArray("UserName") << QByteArray("Nodu");
+  QTest::newRow("line ends mixed")
+      << OptionalBytes("[Form]\nTop=5\r[User]\r\nHostAddress=h\rUserName=Nodu\n")
+      << QByteArray("UserName") << QByteArray("Nodu");
+  QTest::newRow("UTF-8 byte-order mark")
+      << OptionalBytes(Bom + "[User]\r\nUserName=Nodu\r\n") << QByteArray("UserName")
+      << QByteArray("Nodu");
+  QTest::newRow("UTF-16 little-endian")
+      << OptionalBytes(utf16("[User]\r\nUserName=ソ表　太郎\r\n")) << QByteArray("UserName")
+      << sjis("ソ表　太郎");
+  QTest::newRow("UTF-16 big-endian")
+      << OptionalBytes(utf16("[User]\r\nUserName=ソ表　太郎\r\n", true)) << QByteArray("UserName")
+      << sjis("ソ表　太郎");
+  QTest::newRow("UTF-16 character CP932 lacks")
+      << OptionalBytes(utf16("[User]\r\nUserName=a\U0001F600b\r\n")) << QByteArray("UserName")
+      << QByteArray("a?b");
 }
 
 void TestIniFile::readString() {
@@ -102,6 +152,12 @@ void TestIniFile::readInteger_data() {
   QTest::newRow("beyond 32 bits") << OptionalBytes("[User]\r\nPort=2147483648\r\n") << 1000;
   QTest::newRow("dollar hex") << OptionalBytes("[User]\r\nPort=$7D1\r\n") << 2001;
   QTest::newRow("0x hex") << OptionalBytes("[User]\r\nPort=0x7D1\r\n") << 2001;
+  QTest::newRow("zero byte after the digits")
+      << OptionalBytes(raw("[User]\r\nPort=2001\0junk\r\n")) << 2001;
+  QTest::newRow("CR line ends") << OptionalBytes("[User]\rPort=2001\r") << 2001;
+  QTest::newRow("CR CR LF line ends") << OptionalBytes("[User]\r\r\nPort=2001\r\r\n") << 2001;
+  QTest::newRow("lone CR at the end") << OptionalBytes("[User]\r\nPort=2001\r") << 2001;
+  QTest::newRow("UTF-8 byte-order mark") << OptionalBytes(Bom + "[User]\r\nPort=2001\r\n") << 2001;
 }
 
 void TestIniFile::readInteger() {
@@ -160,6 +216,37 @@ void TestIniFile::write_data() {
   QTest::newRow("first of two sections")
       << OptionalBytes("[User]\r\nPort=1\r\n[User]\r\nPort=2\r\n") << QByteArray("User")
       << QByteArray("Port") << QByteArray("3") << QByteArray("[User]\r\nPort=3\r\n[User]\r\nPort=2\r\n");
+  QTest::newRow("value stops at a zero byte")
+      << OptionalBytes("[User]\r\n") << QByteArray("User") << QByteArray("UserName")
+      << raw("ab\0cd") << QByteArray("[User]\r\nUserName=ab\r\n");
+  QTest::newRow("CR file: replaced where it stands")
+      << OptionalBytes("[User]\rPort=1\rUserName=a\r") << QByteArray("User") << QByteArray("Port")
+      << QByteArray("2") << QByteArray("[User]\rPort=2\rUserName=a\r");
+  QTest::newRow("CR file: added lines end in CR")
+      << OptionalBytes("[Form]\rTop=1\r") << QByteArray("User") << QByteArray("Port")
+      << QByteArray("5") << QByteArray("[Form]\rTop=1\r[User]\rPort=5\r");
+  QTest::newRow("CR file: added to its section")
+      << OptionalBytes("[User]\rPort=1\r\r[Form]\r") << QByteArray("User") << QByteArray("UserName")
+      << QByteArray("x") << QByteArray("[User]\rPort=1\rUserName=x\r\r[Form]\r");
+  QTest::newRow("CR CR LF file keeps its line ends")
+      << OptionalBytes("[User]\r\r\nPort=1\r\r\n") << QByteArray("User") << QByteArray("UserName")
+      << QByteArray("x") << QByteArray("[User]\r\r\nPort=1\r\r\nUserName=x\r\r\n");
+  QTest::newRow("lone CR at the end: replaced, CR kept")
+      << OptionalBytes("[User]\r\nPort=1\r") << QByteArray("User") << QByteArray("Port")
+      << QByteArray("2") << QByteArray("[User]\r\nPort=2\r");
+  QTest::newRow("UTF-8 byte-order mark kept")
+      << OptionalBytes(Bom + "[User]\r\nPort=1\r\n") << QByteArray("User") << QByteArray("Port")
+      << QByteArray("2") << QByteArray(Bom + "[User]\r\nPort=2\r\n");
+  QTest::newRow("UTF-8 byte-order mark alone")
+      << OptionalBytes(Bom) << QByteArray("Form") << QByteArray("Top") << QByteArray("20")
+      << QByteArray(Bom + "[Form]\r\nTop=20\r\n");
+  QTest::newRow("UTF-16 file converted whole")
+      << OptionalBytes(utf16("; 設定\r\n[User]\r\nPort=1\r\nUserName=太郎\r\n"))
+      << QByteArray("User") << QByteArray("Port") << QByteArray("2")
+      << sjis("; 設定\r\n[User]\r\nPort=2\r\nUserName=太郎\r\n");
+  QTest::newRow("UTF-16 big-endian file converted whole")
+      << OptionalBytes(utf16("[Form]\nTop=1\n", true)) << QByteArray("User") << QByteArray("Port")
+      << QByteArray("2") << QByteArray("[Form]\nTop=1\n[User]\nPort=2\n");
 }
 
 void TestIniFile::write() {
@@ -223,6 +310,39 @@ void TestIniFile::failedWrite() {
   QVERIFY(QFileInfo(dir.filePath("dir/inside")).isDir());
   // A read of the same path just gives the default.
   QCOMPARE(ini.ReadInteger("User", "Port", 1000), 1000);
+}
+
+void TestIniFile::utf16WithCharactersCp932LacksIsNotWritten() {
+  // Converting would turn the emoji into "?"; appending 8-bit lines would
+  // mix two encodings. Neither happens: the write fails.
+  const QByteArray before = utf16("; \U0001F600\r\n[User]\r\nPort=1\r\n");
+  IniFixture fx;
+  fx.put(before);
+  IniFile ini(fx.path);
+  QCOMPARE(ini.ReadInteger("User", "Port", 1000), 1);
+  try {
+    ini.WriteInteger("User", "Port", 2);
+    QFAIL("the write did not fail");
+  } catch (const CommandError& e) {
+    QCOMPARE(e.message(), fx.path.toUtf8() + sjis(" に書き込めません"));
+  }
+  QCOMPARE(fx.bytes(), OptionalBytes(before));
+  QCOMPARE(ini.ReadInteger("User", "Port", 1000), 1);
+}
+
+void TestIniFile::oneObjectReadsTheFileOnce() {
+  // A command's reads and writes cost one read of the file: the object
+  // works on the copy it read first (and on what its own writes made).
+  IniFixture fx;
+  fx.put(QByteArray("[User]\r\nPort=1\r\nUserName=a\r\n"));
+  IniFile ini(fx.path);
+  QCOMPARE(ini.ReadInteger("User", "Port", 0), 1);
+  fx.put(QByteArray("[User]\r\nPort=9\r\nUserName=changed behind its back\r\n"));
+  QCOMPARE(ini.ReadString("User", "UserName", ""), QByteArray("a"));
+  ini.WriteInteger("User", "Port", 2);
+  QCOMPARE(fx.bytes(), OptionalBytes("[User]\r\nPort=2\r\nUserName=a\r\n"));
+  // A new object reads the file afresh.
+  QCOMPARE(IniFile(fx.path).ReadInteger("User", "Port", 0), 2);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -61,6 +61,15 @@ void TestSettingsCommands::formCreate_data() {
   QTest::newRow("port beyond 65535 kept")
       << OptionalBytes("[User]\r\nPort=70000\r\n") << 20 << 20 << QByteArray("127.0.0.1") << 70000
       << QByteArray();
+  QTest::newRow("zero byte ends the name")
+      << OptionalBytes(QByteArray("[User]\r\nUserName=Nodu\0<u>x</u>\r\n", 32)) << 20 << 20
+      << QByteArray("127.0.0.1") << 1000 << QByteArray("Nodu");
+  QTest::newRow("CR line ends")
+      << OptionalBytes("[Form]\rTop=300\rLeft=400\r[User]\rHostAddress=h\rPort=2001\rUserName=Nodu\r")
+      << 300 << 400 << QByteArray("h") << 2001 << QByteArray("Nodu");
+  QTest::newRow("UTF-8 byte-order mark")
+      << OptionalBytes("\xEF\xBB\xBF[Form]\r\nTop=300\r\nLeft=400\r\n") << 300 << 400
+      << QByteArray("127.0.0.1") << 1000 << QByteArray();
 }
 
 void TestSettingsCommands::formCreate() {
@@ -129,6 +138,13 @@ void TestSettingsCommands::save_data() {
       << true << QByteArray("Nodu")
       << QByteArray("; Palvo\n[User]\nUserName=Nodu\nColour=red\nHostAddress=10.1.2.3\nPort=-8\n\n"
                     "[Form]\nLeft=200\nWidth=9\nTop=110\n[Other]\nA=1\n");
+  QTest::newRow("CR line ends kept, no second section")
+      << OptionalBytes("[Form]\rTop=1\rLeft=2\r[User]\rPort=5\r") << true << QByteArray("Nodu")
+      << QByteArray("[Form]\rTop=110\rLeft=200\r[User]\rPort=-8\rHostAddress=10.1.2.3\rUserName=Nodu\r");
+  QTest::newRow("byte-order mark kept, no second section")
+      << OptionalBytes("\xEF\xBB\xBF[Form]\r\nTop=1\r\nLeft=2\r\n") << false << QByteArray("Nodu")
+      << QByteArray("\xEF\xBB\xBF[Form]\r\nTop=1\r\nLeft=2\r\n[User]\r\nHostAddress=10.1.2.3\r\n"
+                    "Port=-8\r\nUserName=Nodu\r\n");
   QTest::newRow("empty name")
       << OptionalBytes() << false << QByteArray()
       << QByteArray("[User]\r\nHostAddress=10.1.2.3\r\nPort=-8\r\nUserName=\r\n");
