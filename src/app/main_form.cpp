@@ -5,10 +5,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QRandomGenerator>
 #include <QResizeEvent>
+
+#include <utility>
 
 #include "app/about_form.h"
 #include "base/codec.h"
+#include "bot/bot_side.h"
 #include "base/command_error.h"
 #include "desktop/addresses.h"
 #include "link/link.h"
@@ -200,6 +204,8 @@ void TMainForm::createMenus() {
   MenuOya->setCheckable(true);
   MenuKo = command(MenuComm, "MenuKo", "子になる(先行)(&C)", &TMainForm::MenuKoClick);
   MenuKo->setCheckable(true);
+  MenuComputer = command(MenuComm, "MenuComputer", "コンピュータと対戦(&P)", &TMainForm::MenuComputerClick);
+  MenuComputer->setCheckable(true);
   MenuSep21 = separator(MenuComm, "MenuSep21");
   MenuMessage = command(MenuComm, "MenuMessage", "メッセージ(&M)", &TMainForm::MenuMessageClick);
   // Below the rest, so that nothing else moves: the parent's addresses and port.
@@ -268,6 +274,65 @@ void TMainForm::MenuOyaClick() { link->MenuOyaClick(); }
 
 void TMainForm::MenuKoClick() { link->MenuKoClick(); }
 
+void TMainForm::MenuComputerClick() {
+  if (computer_) {
+    finishComputerMatch();
+    return;
+  }
+  if (state.Role != RoleNone) return;
+  // The computer listens as the parent on a free port of loopback; this
+  // window connects to it as the child, as if the player had chosen the
+  // child role with that address and port.
+  SyncFromLabels();
+  auto* computer = new bot::BotSide(bot::Level::Careful, sjis("コンピュータ"),
+                                    QRandomGenerator::global()->generate64(), this);
+  QByteArray error;
+  if (!computer->listen(QHostAddress(QHostAddress::LocalHost), 0, &error)) {
+    delete computer;
+    throw CommandError(error);
+  }
+  computer_ = computer;
+  // The first game starts as soon as the names are known; later ones with Start.
+  connect(computer, &bot::BotSide::namesExchanged, this, [this] {
+    runCommand([this] {
+      if (computer_ && state.Role == RoleChild) game.StartGame();
+    });
+  }, Qt::QueuedConnection);
+
+  computerNamedNodu_ = state.UserName.isEmpty();
+  if (computerNamedNodu_) state.UserName = "Nodu";
+  const QByteArray host = state.HostAddress;
+  const int32_t port = state.Port;
+  state.HostAddress = "127.0.0.1";
+  state.Port = computer->port();
+  choosingComputer_ = true;
+  MenuOya->setEnabled(false);
+  MenuKo->setEnabled(false);
+  // The settings the player chose stay as they were.
+  const bool chosen = runCommand([this] { link->MenuKoClick(); });
+  choosingComputer_ = false;
+  state.HostAddress = host;
+  state.Port = port;
+  if (!chosen) finishComputerMatch();
+}
+
+void TMainForm::finishComputerMatch() {
+  QPointer<bot::BotSide> computer = std::exchange(computer_, nullptr);
+  if (!computer) return;
+  // Like a disconnect: "切断" and no box, whether connected or still connecting.
+  if (state.Role == RoleChild) {
+    link->ClientSocket1->closeAll();
+    if (state.Role == RoleChild) link->ClientSocketDisconnect(nullptr);
+  }
+  computer->deleteLater();
+  if (computerNamedNodu_) state.UserName.clear();
+  computerNamedNodu_ = false;
+  MenuComputer->setChecked(false);
+  MenuOya->setEnabled(true);
+  MenuKo->setEnabled(true);
+  MenuComputer->setEnabled(state.Role == RoleNone);
+}
+
 void TMainForm::MenuAboutClick() {
   if (AboutForm) AboutForm->exec();
 }
@@ -289,6 +354,8 @@ void TMainForm::MenuOptionSaveClick() { settings::MenuOptionSaveClick(state, *th
 void TMainForm::MenuReadClick() { settings::MenuReadClick(state, *this); }
 
 void TMainForm::SyncFromLabels() {
+  // The child of the computer connects to loopback, whatever is shown.
+  if (choosingComputer_) return;
   // The name and address are taken back from the labels that show them,
   // but only while a name is shown: the address is never copied alone.
   settings::SyncFromLabels(state, *this);
@@ -420,9 +487,28 @@ void TMainForm::SendToOpponent(const QByteArray& text) { link->SendToOpponent(te
 
 // --- LinkWindow -----------------------------------------------------------------------
 
-void TMainForm::setParentChecked(bool checked) { MenuOya->setChecked(checked); }
+void TMainForm::setParentChecked(bool checked) {
+  MenuOya->setChecked(checked);
+  // A parent stays one: the computer is never available again.
+  if (checked) MenuComputer->setEnabled(false);
+}
 
-void TMainForm::setChildChecked(bool checked) { MenuKo->setChecked(checked); }
+void TMainForm::setChildChecked(bool checked) {
+  if (!computer_) {
+    MenuKo->setChecked(checked);
+    MenuComputer->setEnabled(!checked && state.Role == RoleNone);
+    return;
+  }
+  // The child of the computer shows its check mark on the computer's item;
+  // a connection that ends ends the match (from the loop, not inside the
+  // socket's event).
+  MenuComputer->setChecked(checked);
+  if (!checked) {
+    QMetaObject::invokeMethod(
+        this, [this] { if (computer_ && state.Role != RoleChild) finishComputerMatch(); },
+        Qt::QueuedConnection);
+  }
+}
 
 QByteArray TMainForm::inputBox(const QByteArray& caption, const QByteArray& prompt,
                                const QByteArray& defaultText) {

@@ -22,6 +22,9 @@
 #include "settings/settings_window.h"
 
 class Link;
+namespace bot {
+class BotSide;
+}
 class QMenu;
 class QAction;
 class TAboutForm;
@@ -78,6 +81,7 @@ class TMainForm : public QMainWindow, public LinkWindow, public SettingsWindow {
   QAction* MenuExit = nullptr;
   QAction* MenuOya = nullptr;
   QAction* MenuKo = nullptr;
+  QAction* MenuComputer = nullptr;  // play the computer (a child of it)
   QAction* MenuSep21 = nullptr;
   QAction* MenuMessage = nullptr;
   QAction* MenuSep22 = nullptr;
@@ -112,6 +116,8 @@ class TMainForm : public QMainWindow, public LinkWindow, public SettingsWindow {
   void LNumberDblClick(QObject* sender);
   void MenuOyaClick();
   void MenuKoClick();
+  // Starts a match against the computer player, or ends the one running.
+  void MenuComputerClick();
   void MenuAboutClick();
   void MenuMessageClick();
   void MenuWhereClick();
@@ -180,6 +186,13 @@ class TMainForm : public QMainWindow, public LinkWindow, public SettingsWindow {
   void createControls();
   int menuHeight() const;
   void createMenus();
+
+  // The computer player of a match against the computer, while it runs;
+  // the window is its child on loopback.
+  void finishComputerMatch();
+  QPointer<bot::BotSide> computer_;
+  bool choosingComputer_ = false;   // the child role is being chosen for it
+  bool computerNamedNodu_ = false;  // the player had no name: played as Nodu
 
   MessageBoxes& boxes_;
   QWidget* client_ = nullptr;

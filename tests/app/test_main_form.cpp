@@ -91,7 +91,8 @@ void TestMainForm::menuTree_data() {
   // Separators show as "-".
   QTest::newRow("操作") << "操作(&O)" << QStringList{"開始(&S)", "-", "ﾊﾞｰｼﾞｮﾝ(&A)", "-", "終了(&X)"};
   QTest::newRow("通信") << "通信(&C)"
-                      << QStringList{"親になる(後攻)(&S)", "子になる(先行)(&C)", "-", "メッセージ(&M)",
+                      << QStringList{"親になる(後攻)(&S)", "子になる(先行)(&C)", "コンピュータと対戦(&P)", "-",
+                                     "メッセージ(&M)",
                                      "-", "接続先を表示(&W)"};
   QTest::newRow("設定") << "設定(&S)"
                       << QStringList{"読み込み(&R)", "-", "入力(&I)...", "-", "保存(&S)", "-", "表示大(&L)"};
