@@ -3,7 +3,8 @@
 # Usage: tools/deps.sh [test|package]   ("test" adds what the window tests
 # need; "package" what the Debian package is made with; "test" includes it)
 set -euo pipefail
-packages=(cmake g++ ninja-build pkg-config qt6-base-dev fonts-ipafont-gothic fonts-ipafont-mincho)
+# libqt6svg6 holds the SVG icon and image plugins that draw the program's icon.
+packages=(cmake g++ ninja-build pkg-config qt6-base-dev libqt6svg6 fonts-ipafont-gothic fonts-ipafont-mincho)
 if [ "${1:-}" = test ]; then
   packages+=(xvfb xauth xdotool imagemagick clang libclang-rt-14-dev)
   # The installed program's checks: menu entry, AppStream data, manuals, package.

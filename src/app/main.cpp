@@ -12,6 +12,7 @@
 #include "base/command_error.h"
 #include "app/main_form.h"
 #include "app/message_boxes.h"
+#include "app/program_icon.h"
 #include "desktop/platform.h"
 #include "settings/setup_form.h"
 
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // Plain OK buttons, as on the desktop the game came from: no icons.
   app.setStyle(new PlainButtonsStyle);
+  // The main window, both dialogs and the boxes carry the program's icon.
+  installProgramIcon();
   QtMessageBoxes boxes;
   std::unique_ptr<TMainForm> mainForm;
   std::unique_ptr<TSetupForm> setupForm;

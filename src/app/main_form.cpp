@@ -84,6 +84,11 @@ void CellLabel::setColour(CellColour colour) {
 }
 
 void CellLabel::mouseDoubleClickEvent(QMouseEvent* event) {
+  // Only the left button picks; the others' double clicks do nothing.
+  if (event->button() != Qt::LeftButton) {
+    event->ignore();
+    return;
+  }
   event->accept();
   emit doubleClicked();
 }
@@ -136,6 +141,7 @@ void TMainForm::createControls() {
   LabelName->setObjectName("LabelName");
   LabelName->setGeometry(96, 2, 60, 15);
   LabelName->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  LabelName->setTextFormat(Qt::PlainText);  // a name shows as typed, never as markup
   QFont nameFont(QString::fromUtf8(MinchoFamily));
   nameFont.setBold(true);
   nameFont.setPointSize(12);
@@ -145,10 +151,15 @@ void TMainForm::createControls() {
   LabelHostAddress = new QLabel(client_);
   LabelHostAddress->setObjectName("LabelHostAddress");
   LabelHostAddress->setGeometry(16, 188, 45, 29);
+  LabelHostAddress->setTextFormat(Qt::PlainText);
   LabelHostAddress->setVisible(false);
 
-  PanelLeft = new QWidget(client_);
+  PanelLeft = new CardPanel(client_);
   PanelLeft->setObjectName("PanelLeft");
+  PanelLeft->setCells(&CardCells);
+  // Enter or Space on the framed cell picks it as a double click does.
+  connect(PanelLeft, &CardPanel::cellChosen, this,
+          [this](CellLabel* cell) { runCommand([this, cell] { LNumberDblClick(cell); }); });
   PanelLeft->setGeometry(7, 20, 156, 156);
   fillBackground(PanelLeft, QColor(128, 128, 0));
 
@@ -406,6 +417,7 @@ const CardGeometry& TMainForm::geometry() const {
 void TMainForm::BuildCells() {
   const CardGeometry& g = geometry();
   if (state.CardBuilt) return;
+  const QFont font = cellFont(PanelLeft->font(), g.fontPoints, g.side);
   for (int i = 0; i < CellCount; ++i) {
     auto* cell = new CellLabel(PanelLeft);
     cell->setObjectName(QStringLiteral("Cell%1").arg(i));
@@ -414,10 +426,8 @@ void TMainForm::BuildCells() {
     cell->resize(g.side, g.side);
     cell->setVisible(true);
     cell->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    QFont f = PanelLeft->font();
-    f.setPointSize(18);
-    if (isLarge()) f.setPointSize(36);
-    cell->setFont(f);
+    cell->setTextFormat(Qt::PlainText);
+    cell->setFont(font);  // 18 points, or 36 in the large size
     connect(cell, &CellLabel::doubleClicked, this,
             [this, cell] { runCommand([this, cell] { LNumberDblClick(cell); }); });
     CardCells.append(cell);
@@ -430,12 +440,16 @@ void TMainForm::BuildCells() {
 void TMainForm::LayoutCells() {
   const CardGeometry& g = geometry();
   if (!state.CardBuilt) return;
+  const QFont font = cellFont(PanelLeft->font(), g.fontPoints, g.side);
   for (int i = 0; i < CardCells.size(); ++i) {
     CellLabel* cell = CardCells[i];
     cell->setGeometry(g.cellLeft(i), g.cellTop(i), g.side, g.side);
-    setPointSize(cell, g.fontPoints);
+    cell->setFont(font);
   }
+  PanelLeft->update();  // the focus frame follows its cell
 }
+
+void TMainForm::cardDealt() { PanelLeft->takeFocusAtTopLeft(); }
 
 void TMainForm::MenuLargeClick() {
   // Larger: from the outside in. Smaller: from the inside out.

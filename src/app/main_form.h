@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/card_panel.h"
 #include "app/frame.h"
 #include "app/message_boxes.h"
 #include "app/status_bar.h"
@@ -68,7 +69,7 @@ class TMainForm : public QMainWindow, public LinkWindow, public SettingsWindow {
   StatusBar* StatusBar1 = nullptr;
   QLabel* LabelName = nullptr;
   QLabel* LabelTitle = nullptr;
-  QWidget* PanelLeft = nullptr;
+  CardPanel* PanelLeft = nullptr;  // also the card's keyboard play
   QLabel* LNumber = nullptr;  // a hidden template cell; never shown or used
   QLabel* LabelHostAddress = nullptr;  // never visible; holds HostAddress
   QMenu* MenuOpe = nullptr;
@@ -136,6 +137,8 @@ class TMainForm : public QMainWindow, public LinkWindow, public SettingsWindow {
 
   // --- Card view -----------------------------------------------------------
   void BuildCells() override;
+  // A dealt card takes the keyboard focus, framed at its top-left cell.
+  void cardDealt() override;
   void LayoutCells();
   bool isLarge() const;
   const CardGeometry& geometry() const;

@@ -26,8 +26,9 @@ QList<QHostAddress> localConnectAddresses() {
 }
 
 QByteArray whereToConnectText(const QList<QHostAddress>& addresses, quint16 port) {
-  QByteArray text = codec::sjis("子の側では 設定 → 入力 で、このコンピュータのアドレスのどれかと\n"
-                                "ポート番号を入力してください。\n\nアドレス:\n");
+  QByteArray text = codec::sjis("子の側では 設定 → 入力 で、\n"
+                                "次のアドレスのどれかとポートを\n"
+                                "入力してください。\n\nアドレス:\n");
   if (addresses.isEmpty()) text += codec::sjis("    (見つかりません)\n");
   for (const QHostAddress& a : addresses) text += "    " + a.toString().toLatin1() + "\n";
   text += codec::sjis("\nポート: ") + QByteArray::number(port);

@@ -43,6 +43,7 @@ void Game::StartGame() {
     window_.setCellCaption(i, QByteArray::number(numbers[i]));
     window_.setCellColour(i, CellColour::White);
   }
+  window_.cardDealt();
 
   // The child deals first and tells the parent to deal too. The send may
   // lose the link and run the event loop, so Role and MyTurn are read

@@ -13,6 +13,9 @@ class GameWindow {
   virtual void BuildCells() = 0;
   virtual void setCellCaption(int index, const QByteArray& caption) = 0;
   virtual void setCellColour(int index, CellColour colour) = 0;
+  // The numbers of a new card are on its cells (the window may hand the card
+  // the keyboard).
+  virtual void cardDealt() {}
   // Status panels 0 (game), 1 (link), 2 (own wins), 3 (opponent's wins).
   virtual void setStatusText(int panel, const QByteArray& text) = 0;
   // The Start command (MenuStart).

@@ -1,0 +1,102 @@
+#include "app/card_panel.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/main_form.h"
+
+CardPanel::CardPanel(QWidget* parent) : QWidget(parent) {
+  // A click on a cell gives the panel the focus too (Qt looks up the parents
+  // of the clicked cell); the frame shows only once a card was dealt.
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+CellLabel* CardPanel::cell(int index) const {
+  if (!cells_ || index < 0 || index >= cells_->size()) return nullptr;
+  return cells_->at(index);
+}
+
+void CardPanel::takeFocusAtTopLeft() {
+  framed_ = 0;
+  setFocus(Qt::OtherFocusReason);
+  update();
+}
+
+bool CardPanel::frameShown() const { return hasFocus() && cell(framed_); }
+
+void CardPanel::keyPressEvent(QKeyEvent* event) {
+  if (!cell(framed_)) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  int row = framed_ / 5, column = framed_ % 5;
+  switch (event->key()) {
+    case Qt::Key_Left: column = std::max(column - 1, 0); break;
+    case Qt::Key_Right: column = std::min(column + 1, 4); break;
+    case Qt::Key_Up: row = std::max(row - 1, 0); break;
+    case Qt::Key_Down: row = std::min(row + 1, 4); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      // A key held down picks once: its repeats would only meet the boxes
+      // that refuse a second pick.
+      if (!event->isAutoRepeat()) emit cellChosen(cell(framed_));
+      event->accept();
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+      return;
+  }
+  event->accept();
+  if (row * 5 + column == framed_) return;
+  framed_ = row * 5 + column;
+  update();
+}
+
+void CardPanel::paintEvent(QPaintEvent*) {
+  if (!frameShown()) return;
+  const CellLabel* framed = cell(framed_);
+  const CellLabel* next = cell(framed_ % 5 < 4 ? framed_ + 1 : framed_ - 1);
+  if (!next) return;
+  // The frame fills the gap around the cell, at most 3 pixels of it, so
+  // that the cell itself is drawn as ever.
+  const int gap = std::abs(next->x() - framed->x()) - framed->width();
+  const int width = std::clamp(gap, 1, 3);
+  QPainter p(this);
+  p.fillRect(framed->geometry().adjusted(-width, -width, width, width), Qt::black);
+}
+
+void CardPanel::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void CardPanel::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
+}
+
+QFont cellFont(QFont font, int points, int side) {
+  font.setPointSize(points);
+  font.setStretch(QFont::Unstretched);
+  // One pixel stays clear on either side of the widest number.
+  const int room = side - 2;
+  auto widest = [](const QFont& f) {
+    const QFontMetrics metrics(f);
+    int w = 0;
+    for (int n = 1; n <= 25; ++n) w = std::max(w, metrics.horizontalAdvance(QString::number(n)));
+    return w;
+  };
+  const int natural = widest(font);
+  if (natural <= room) return font;
+  // Rounding of the narrowed glyphs may need a step or two more.
+  for (int stretch = 100 * room / natural; stretch >= QFont::UltraCondensed; --stretch) {
+    font.setStretch(stretch);
+    if (widest(font) <= room) break;
+  }
+  return font;
+}

@@ -1,0 +1,281 @@
+// The card as the player uses it: only the left button's double click picks;
+// a dealt card takes the keyboard, with a frame the arrow keys move and Enter
+// or Space picking the framed cell; every number sits inside its cell in
+// both display sizes. The window plays the child against a bare parent
+// socket, so each pick is read off the wire.
+#include <QImage>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+#include "app/main_form.h"
+#include "base/codec.h"
+#include "common/recording_boxes.h"
+#include "settings/settings_file.h"
+
+namespace {
+
+const QColor Olive(128, 128, 0), White(255, 255, 255), Red(255, 0, 0), Black(0, 0, 0);
+
+// A child window connected to a bare parent, its first card dealt.
+struct DealtCard {
+  QTcpServer parent;
+  RecordingBoxes boxes;
+  std::unique_ptr<TMainForm> form;
+  QTcpSocket* peer = nullptr;
+  QByteArray pending;
+
+  bool deal() {
+    if (!parent.listen(QHostAddress::LocalHost, 0)) return false;
+    form = std::make_unique<TMainForm>(boxes);
+    form->show();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form.get())) return false;
+    form->state.Port = parent.serverPort();
+    form->setHostAddressCaption("127.0.0.1");
+    form->setNameCaption("Ko");
+    form->MenuKo->trigger();
+    if (!QTest::qWaitFor([&] { return parent.hasPendingConnections(); }, 5000)) return false;
+    peer = parent.nextPendingConnection();
+    if (next() != "Name Ko") return false;
+    form->MenuStart->trigger();
+    return next() == "Open";
+  }
+
+  // The next zero-terminated message the parent receives, or "<nothing>".
+  QByteArray next(int waitMs = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!pending.contains('\0') && timer.elapsed() < waitMs) {
+      QTest::qWait(10);
+      pending += peer->readAll();
+    }
+    const qsizetype end = pending.indexOf('\0');
+    if (end < 0) return "<nothing>";
+    const QByteArray message = pending.left(end);
+    pending.remove(0, end + 1);
+    return message;
+  }
+
+  QByteArray sendOf(int index) const {
+    return "Send " + QByteArray::number(form->state.CardNumbers[index]);
+  }
+  QColor colourOf(int index) const {
+    return form->CardCells[index]->palette().color(QPalette::Window);
+  }
+};
+
+// The colour just outside a cell's left edge, half-way down: the gap the
+// focus frame fills.
+QColor leftOf(const QImage& panel, const CellLabel* cell) {
+  return panel.pixelColor(cell->x() - 1, cell->y() + cell->height() / 2);
+}
+
+}  // namespace
+
+class TestCardView : public QObject {
+  Q_OBJECT
+ private:
+  QTemporaryDir dir_;
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    settings::setSettingsFilePath(dir_.filePath("Palvo.ini"));
+  }
+  void onlyTheLeftButtonPicks_data();
+  void onlyTheLeftButtonPicks();
+  void dealtCardTakesTheKeyboard();
+  void keysMoveTheFrameAndPick_data();
+  void keysMoveTheFrameAndPick();
+  void frameFollowsTheDisplaySize();
+  void numbersSitInsideTheirCells_data();
+  void numbersSitInsideTheirCells();
+};
+
+void TestCardView::onlyTheLeftButtonPicks_data() {
+  QTest::addColumn<Qt::MouseButton>("button");
+  QTest::addColumn<bool>("picks");
+  QTest::newRow("left") << Qt::LeftButton << true;
+  QTest::newRow("right") << Qt::RightButton << false;
+  QTest::newRow("middle") << Qt::MiddleButton << false;
+}
+
+void TestCardView::onlyTheLeftButtonPicks() {
+  QFETCH(Qt::MouseButton, button);
+  QFETCH(bool, picks);
+  DealtCard card;
+  QVERIFY(card.deal());
+  QTest::mouseDClick(card.form->CardCells[7], button);
+  if (picks) {
+    QCOMPARE(card.next(), card.sendOf(7));
+    QCOMPARE(card.colourOf(7), Red);
+    QVERIFY(!card.form->state.MyTurn);
+  } else {
+    QCOMPARE(card.next(300), QByteArray("<nothing>"));
+    QCOMPARE(card.colourOf(7), White);
+    QCOMPARE(card.form->state.CardMarks[7], int32_t(MarkFree));
+    QVERIFY(card.form->state.MyTurn);
+  }
+  QVERIFY(card.boxes.shown.isEmpty());
+}
+
+void TestCardView::dealtCardTakesTheKeyboard() {
+  RecordingBoxes boxes;
+  TMainForm form(boxes);
+  form.show();
+  form.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  // Cells without a deal (Start with no role) take nothing.
+  form.StartGame();
+  QCOMPARE(form.CardCells.size(), 25);
+  QCOMPARE(form.PanelLeft->framedIndex(), -1);
+  QVERIFY(!form.PanelLeft->frameShown());
+  QList<QRect> before;
+  for (CellLabel* cell : form.CardCells) before << cell->geometry();
+  const QImage undealt = form.PanelLeft->grab().toImage();
+  QCOMPARE(leftOf(undealt, form.CardCells[0]), Olive);
+
+  form.state.Role = RoleParent;  // the parent deals on Open, without sending
+  form.StartGame();
+  QCOMPARE(form.focusWidget(), form.PanelLeft);
+  QVERIFY(form.PanelLeft->hasFocus());
+  QCOMPARE(form.PanelLeft->framedIndex(), 0);
+  QVERIFY(form.PanelLeft->frameShown());
+  const QImage dealt = form.PanelLeft->grab().toImage();
+  QCOMPARE(leftOf(dealt, form.CardCells[0]), Black);
+  QCOMPARE(leftOf(dealt, form.CardCells[2]), Olive);
+  // The frame lies in the gaps: every cell keeps its place and its colour
+  // up to its edges (where the players' test reads it).
+  for (int i = 0; i < 25; ++i) {
+    const CellLabel* cell = form.CardCells[i];
+    QCOMPARE(cell->geometry(), before[i]);
+    QCOMPARE(dealt.pixelColor(cell->geometry().topLeft()), White);
+    QCOMPARE(dealt.pixelColor(cell->geometry().bottomRight()), White);
+    QCOMPARE(dealt.pixelColor(cell->x() + 2, cell->y() + cell->height() - 3), White);
+  }
+  QVERIFY(boxes.shown.isEmpty());
+}
+
+void TestCardView::keysMoveTheFrameAndPick_data() {
+  QTest::addColumn<QList<int>>("keys");
+  QTest::addColumn<int>("framed");
+  using K = QList<int>;
+  QTest::newRow("no key") << K{} << 0;
+  QTest::newRow("stops at the top-left edges") << K{Qt::Key_Up, Qt::Key_Left} << 0;
+  QTest::newRow("right") << K{Qt::Key_Right} << 1;
+  QTest::newRow("down") << K{Qt::Key_Down} << 5;
+  QTest::newRow("stops at the right edge") << K(6, Qt::Key_Right) << 4;
+  QTest::newRow("stops at the bottom edge") << K(6, Qt::Key_Down) << 20;
+  QTest::newRow("to the far corner") << K(5, Qt::Key_Right) + K(5, Qt::Key_Down) << 24;
+  QTest::newRow("round about") << K{Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Left,
+                                    Qt::Key_Down, Qt::Key_Up, Qt::Key_Right, Qt::Key_Right}
+                               << 8;
+  QTest::newRow("other keys do not move it") << K{Qt::Key_Right, Qt::Key_A, Qt::Key_Tab, Qt::Key_Home}
+                                             << 1;
+}
+
+void TestCardView::keysMoveTheFrameAndPick() {
+  QFETCH(QList<int>, keys);
+  QFETCH(int, framed);
+  DealtCard card;
+  QVERIFY(card.deal());
+  CardPanel* panel = card.form->PanelLeft;
+  QCOMPARE(QApplication::focusWidget(), panel);
+  for (int key : keys) QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+  QCOMPARE(panel->framedIndex(), framed);
+  const QImage shown = panel->grab().toImage();
+  for (const CellLabel* cell : card.form->CardCells)
+    QCOMPARE(shown.pixelColor(cell->geometry().topLeft()), White);
+  QCOMPARE(leftOf(shown, card.form->CardCells[framed]), Black);
+  QVERIFY(card.boxes.shown.isEmpty());
+
+  // Enter picks the framed cell by the double click's road.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCOMPARE(card.next(), card.sendOf(framed));
+  QCOMPARE(card.colourOf(framed), Red);
+  QVERIFY(!card.form->state.MyTurn);
+  // Out of turn, Space meets the box a double click meets.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  QCOMPARE(card.boxes.shown.size(), 1);
+  QCOMPARE(card.boxes.shown[0].text, sjis("　あなたの手番ではありません。　"));
+  // The parent picks; the turn comes back, and the framed cell is used now.
+  const int other = framed == 24 ? 0 : 24;
+  card.peer->write(card.sendOf(other) + '\0');
+  QTRY_VERIFY(card.form->state.MyTurn);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  QCOMPARE(card.boxes.shown.size(), 2);
+  QCOMPARE(card.boxes.shown[1].text, sjis("　すでに使用済み　別の場所を選択して下さい。　"));
+  // Keypad Enter on a free cell.
+  QTest::keyClick(QApplication::focusWidget(), framed % 5 < 4 ? Qt::Key_Right : Qt::Key_Left);
+  const int moved = panel->framedIndex();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+  QCOMPARE(card.next(), card.sendOf(moved));
+  QCOMPARE(card.boxes.shown.size(), 2);
+}
+
+void TestCardView::frameFollowsTheDisplaySize() {
+  DealtCard card;
+  QVERIFY(card.deal());
+  QTest::keyClick(card.form->PanelLeft, Qt::Key_Down);
+  QTest::keyClick(card.form->PanelLeft, Qt::Key_Right);
+  for (int large = 1; large >= 0; --large) {
+    card.form->MenuLarge->trigger();
+    QCOMPARE(card.form->MenuLarge->isChecked(), bool(large));
+    QCOMPARE(card.form->PanelLeft->framedIndex(), 6);
+    QVERIFY(card.form->PanelLeft->hasFocus());
+    const QImage shown = card.form->PanelLeft->grab().toImage();
+    const CellLabel* cell = card.form->CardCells[6];
+    QCOMPARE(cell->width(), large ? 50 : 28);
+    QCOMPARE(leftOf(shown, cell), Black);
+    QCOMPARE(shown.pixelColor(cell->geometry().topLeft() - QPoint(1, 1)), Black);
+    QCOMPARE(shown.pixelColor(cell->geometry().bottomRight() + QPoint(1, 1)), Black);
+    QCOMPARE(leftOf(shown, card.form->CardCells[0]), Olive);
+    QCOMPARE(shown.pixelColor(cell->geometry().topLeft()), White);
+  }
+}
+
+void TestCardView::numbersSitInsideTheirCells_data() {
+  QTest::addColumn<bool>("large");
+  QTest::addColumn<int>("side");
+  QTest::addColumn<int>("points");
+  QTest::newRow("normal") << false << 28 << 18;
+  QTest::newRow("large") << true << 50 << 36;
+}
+
+void TestCardView::numbersSitInsideTheirCells() {
+  QFETCH(bool, large);
+  QFETCH(int, side);
+  QFETCH(int, points);
+  RecordingBoxes boxes;
+  TMainForm form(boxes);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  if (large) form.MenuLarge->trigger();
+  form.BuildCells();
+  // Every number of a card, the widest ones included.
+  for (int i = 0; i < 25; ++i) {
+    form.setCellCaption(i, QByteArray::number(i + 1));
+    form.setCellColour(i, CellColour::White);
+  }
+  const QImage shown = form.PanelLeft->grab().toImage();
+  for (int i = 0; i < 25; ++i) {
+    const CellLabel* cell = form.CardCells[i];
+    QCOMPARE(cell->size(), QSize(side, side));
+    QCOMPARE(cell->font().pointSize(), points);
+    QVERIFY(QFontMetrics(cell->font()).horizontalAdvance(cell->text()) <= side - 2);
+    // No ink on the cell's outer columns: the number does not touch (or
+    // get cut at) its neighbours.
+    for (int x : {cell->x(), cell->x() + side - 1})
+      for (int y = cell->y(); y < cell->y() + side; ++y)
+        QVERIFY2(shown.pixelColor(x, y) == White,
+                 qPrintable(QString("%1 touches its cell's edge at %2,%3")
+                                .arg(cell->text()).arg(x - cell->x()).arg(y - cell->y())));
+  }
+}
+
+QTEST_MAIN(TestCardView)
+#include "test_card_view.moc"
