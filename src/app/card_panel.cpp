@@ -29,7 +29,8 @@ void CardPanel::takeFocusAtTopLeft() {
 bool CardPanel::frameShown() const { return hasFocus() && cell(framed_); }
 
 void CardPanel::keyPressEvent(QKeyEvent* event) {
-  if (!cell(framed_)) {
+  // Keys with Alt, Ctrl or Shift are the menus' and shortcuts' business.
+  if (!cell(framed_) || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
     QWidget::keyPressEvent(event);
     return;
   }

@@ -176,6 +176,12 @@ void TestCardView::keysMoveTheFrameAndPick_data() {
                                << 8;
   QTest::newRow("other keys do not move it") << K{Qt::Key_Right, Qt::Key_A, Qt::Key_Tab, Qt::Key_Home}
                                              << 1;
+  // Keys held with Shift or Ctrl are left to others; a keypad arrow moves it.
+  QTest::newRow("with Shift or Ctrl, and on the keypad")
+      << K{(Qt::ShiftModifier | Qt::Key_Right).toCombined(),
+           (Qt::ControlModifier | Qt::Key_Down).toCombined(),
+           (Qt::KeypadModifier | Qt::Key_Down).toCombined()}
+      << 5;
 }
 
 void TestCardView::keysMoveTheFrameAndPick() {
@@ -185,7 +191,9 @@ void TestCardView::keysMoveTheFrameAndPick() {
   QVERIFY(card.deal());
   CardPanel* panel = card.form->PanelLeft;
   QCOMPARE(QApplication::focusWidget(), panel);
-  for (int key : keys) QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+  for (int key : keys)
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key & ~Qt::KeyboardModifierMask),
+                    Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
   QCOMPARE(panel->framedIndex(), framed);
   const QImage shown = panel->grab().toImage();
   for (const CellLabel* cell : card.form->CardCells)
