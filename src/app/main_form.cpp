@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/about_form.h"
+#include "app/where_to_connect_tip.h"
 #include "base/codec.h"
 #include "bot/bot_side.h"
 #include "base/command_error.h"
@@ -110,6 +111,11 @@ TMainForm::TMainForm(MessageBoxes& boxes, QWidget* parent)
   link = std::make_unique<Link>(state, game, *this);
   // Messages held back while too many boxes were open go on after one closes.
   connect(&boxes_, &MessageBoxes::closed, link.get(), &Link::resumeReading, Qt::QueuedConnection);
+  // The link panel's tool tip tells the parent's player where to connect.
+  new WhereToConnectTip(StatusBar1, [this]() -> std::optional<quint16> {
+    if (!link->ServerSocket1->isListening()) return std::nullopt;
+    return link->listeningPort();
+  });
   setOuterHeight(250);
   setOuterWidth(180);
   move(200, 110);  // the form's own place, until the settings file says otherwise

@@ -1,8 +1,11 @@
 // The parent's player looks up where the child connects: 通信 → 接続先を表示
 // is there only while the parent listens, and its box lists this computer's
-// IPv4 addresses, loopback last, with the port being listened on.
+// IPv4 addresses, loopback last, with the port being listened on; the link
+// panel's tool tip shows the same text.
 #include <QAction>
+#include <QHelpEvent>
 #include <QMenu>
+#include <QToolTip>
 #include <QtTest>
 
 #include "app/main_form.h"
@@ -34,10 +37,21 @@ void TestWhereToConnect::shownOnlyWhileListening() {
     emit form.MenuComm->aboutToShow();
     return form.MenuWhere->isEnabled();
   };
+  // The tool tip where the pointer rests on a status panel; empty for none.
+  const auto tipOver = [&](int panel) {
+    QToolTip::hideText();  // goes after a moment
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); })) return QStringLiteral("stays");
+    const QPoint at = form.StatusBar1->panelRect(panel).center();
+    QHelpEvent help(QEvent::ToolTip, at, form.StatusBar1->mapToGlobal(at));
+    QCoreApplication::sendEvent(form.StatusBar1, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  form.show();
 
   QVERIFY(!enabledWhenOpened());
   form.MenuWhere->trigger();
   QVERIFY(boxes.shown.isEmpty());
+  QCOMPARE(tipOver(1), QString());
 
   form.link->setListenAddress(QHostAddress(QHostAddress::LocalHost));
   form.link->setAnyPortAllowed(true);
@@ -64,10 +78,13 @@ void TestWhereToConnect::shownOnlyWhileListening() {
   QVERIFY(QHostAddress(lines[last].trimmed()).isLoopback());
   for (const QHostAddress& a : desktop::localConnectAddresses())
     QVERIFY2(lines.contains("    " + a.toString()), qPrintable(a.toString()));
+  QCOMPARE(tipOver(1), text);
+  QCOMPARE(tipOver(0), QString());  // the link panel alone
 
   // Leaving the parent's side takes the command away again.
   form.link->closeRoleSocket();
   QVERIFY(!enabledWhenOpened());
+  QCOMPARE(tipOver(1), QString());
 }
 
 QTEST_MAIN(TestWhereToConnect)
