@@ -144,20 +144,32 @@ Place locate(View text, View section, View key) {
   if (!header) return place;
   place.section = true;
   place.last = *header;
+  size_t lastStart = View::npos;  // the last non-blank line so far, by its first non-blank byte
+  const size_t n = text.size();
   for (size_t pos = header->next;;) {
     // Blank lines and line ends hold nothing: skip them in one go.
-    while (pos < text.size() && (isBlank(text[pos]) || isLineEnd(text[pos]))) ++pos;
-    if (pos >= text.size()) break;
+    while (pos < n && (isBlank(text[pos]) || isLineEnd(text[pos]))) ++pos;
+    if (pos >= n) break;
+    // Most lines of a long section are neither a section nor the key: one
+    // byte tells, and the line is passed over without looking further.
+    const char first = text[pos];
+    if (first != '[' && !key.empty() && asciiLower(first) != asciiLower(key[0])) {
+      lastStart = pos;
+      while (pos < n && !isLineEnd(text[pos])) ++pos;
+      continue;
+    }
     const Line line = lineAt(text, *lineStartBefore(text, pos));
     pos = line.next;
     const View t = trimmed(text.substr(line.begin, line.end - line.begin));
     if (sectionOf(t)) break;  // the next section: ours has ended
+    lastStart = View::npos;
     place.last = line;
     if (const auto k = keyOf(t); k && sameName(*k, key)) {
       place.key = line;
-      break;
+      return place;
     }
   }
+  if (lastStart != View::npos) place.last = lineAt(text, *lineStartBefore(text, lastStart));
   return place;
 }
 
@@ -197,28 +209,40 @@ QByteArray toCp932Marked(const QString& text) {
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
+// Above this size a file's pages are mapped rather than copied: a fresh
+// process touches no new memory for them, and reads only the pages it scans.
+constexpr qint64 MapFrom = 1024 * 1024;
+
 const IniFile::Content& IniFile::content() const {
   if (content_) return *content_;
   Content c;
-  QFile file(path_);
-  if (file.open(QIODevice::ReadOnly)) {
-    QByteArray data = file.readAll();
+  auto file = std::make_shared<QFile>(path_);
+  if (file->open(QIODevice::ReadOnly)) {
     c.exists = true;
-    c.readable = file.error() == QFileDevice::NoError;
-    if (!c.readable) data.clear();
+    const qint64 size = file->size();
+    uchar* pages = size >= MapFrom ? file->map(0, size) : nullptr;
+    QByteArray data;
+    if (pages) {
+      data = QByteArray::fromRawData(reinterpret_cast<const char*>(pages), size);
+      c.mapped = file;  // the mapping outlives the open file; the object keeps it
+    } else {
+      data = file->readAll();
+      c.readable = file->error() == QFileDevice::NoError;
+      if (!c.readable) data.clear();
+    }
+    file->close();
     const bool le = data.startsWith("\xFF\xFE");
-    if (data.startsWith(Utf8Bom)) {
-      c.bom = Utf8Bom;
-      c.text = data.mid(Utf8Bom.size());
-    } else if (le || data.startsWith("\xFE\xFF")) {
+    if (le || data.startsWith("\xFE\xFF")) {
       QStringDecoder decode(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
       const QString text = decode(QByteArrayView(data).sliced(2));
       std::optional<QByteArray> cp932;
       if (!decode.hasError()) cp932 = codec::fromDisplay(text);
       c.convertible = cp932.has_value();
-      c.text = cp932 ? *cp932 : toCp932Marked(text);
+      c.data = cp932 ? *cp932 : toCp932Marked(text);
+      c.mapped.reset();
     } else {
-      c.text = std::move(data);
+      c.textStart = data.startsWith(Utf8Bom) ? Utf8Bom.size() : 0;
+      c.data = std::move(data);
     }
   } else if (QFileInfo::exists(path_)) {
     c.exists = true;
@@ -230,7 +254,8 @@ const IniFile::Content& IniFile::content() const {
 
 QByteArray IniFile::ReadString(const QByteArray& section, const QByteArray& key,
                                const QByteArray& def) const {
-  const View text = view(content().text);
+  const Content& c = content();
+  const View text = view(c.data).substr(static_cast<size_t>(c.textStart));
   const Place place = locate(text, view(section), view(key));
   if (!place.key) return def;
   const Line& l = *place.key;
@@ -248,14 +273,14 @@ void IniFile::WriteString(const QByteArray& section, const QByteArray& key,
   // holding only this key, nor a text lose characters to the conversion.
   if (!before.readable || !before.convertible) failWrite();
 
-  const View text = view(before.text);
+  const View text = view(before.data).substr(static_cast<size_t>(before.textStart));
   const View eol = lineEndOf(text);
   const QByteArray keyLine = key + '=' + cutAtLineBreak(value);
   const Place place = locate(text, view(section), view(key));
 
   QByteArray out;
-  out.reserve(before.bom.size() + before.text.size() + keyLine.size() + section.size() + 12);
-  out += before.bom;
+  out.reserve(before.data.size() + keyLine.size() + section.size() + 12);
+  out += before.data.left(before.textStart);  // the byte-order mark
   auto add = [&out](View v) { out.append(v.data(), static_cast<qsizetype>(v.size())); };
   if (place.key) {
     add(text.substr(0, place.key->begin));
@@ -289,8 +314,8 @@ void IniFile::WriteString(const QByteArray& section, const QByteArray& key,
 
   Content after;
   after.exists = true;
-  after.bom = before.bom;
-  after.text = out.mid(before.bom.size());
+  after.textStart = before.textStart;
+  after.data = std::move(out);
   content_ = std::move(after);
 }
 

@@ -31,7 +31,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+
+class QFile;
 
 class IniFile {
  public:
@@ -58,11 +61,12 @@ class IniFile {
  private:
   // The file as this object read it, or as its last write left it.
   struct Content {
-    bool exists = false;    // false: no file, every read gives its default
-    bool readable = true;   // false: there but unreadable; a write must not replace it
-    QByteArray bom;         // a UTF-8 byte-order mark, written back in front
-    QByteArray text;        // the 8-bit lines after it
+    bool exists = false;      // false: no file, every read gives its default
+    bool readable = true;     // false: there but unreadable; a write must not replace it
     bool convertible = true;  // false: UTF-16 text with characters CP932 lacks
+    QByteArray data;          // the 8-bit text, after a UTF-8 byte-order mark
+    qsizetype textStart = 0;  // where the text starts: past the mark, if any
+    std::shared_ptr<QFile> mapped;  // the closed file whose mapped pages data shows
   };
   const Content& content() const;
   [[noreturn]] void failWrite() const;

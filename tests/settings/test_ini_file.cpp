@@ -20,6 +20,8 @@ class TestIniFile : public QObject {
   void failedWrite();
   void utf16WithCharactersCp932LacksIsNotWritten();
   void oneObjectReadsTheFileOnce();
+  void largeFile_data();
+  void largeFile();
 };
 
 namespace {
@@ -343,6 +345,31 @@ void TestIniFile::oneObjectReadsTheFileOnce() {
   QCOMPARE(fx.bytes(), OptionalBytes("[User]\r\nPort=2\r\nUserName=a\r\n"));
   // A new object reads the file afresh.
   QCOMPARE(IniFile(fx.path).ReadInteger("User", "Port", 0), 2);
+}
+
+void TestIniFile::largeFile_data() {
+  QTest::addColumn<QByteArray>("start");
+  QTest::newRow("plain") << QByteArray();
+  QTest::newRow("byte-order mark") << Bom;
+}
+
+void TestIniFile::largeFile() {
+  // Megabytes of other lines before and after the key.
+  QFETCH(QByteArray, start);
+  QByteArray other = "[Other]\r\n";
+  while (other.size() < 3 * 1024 * 1024) other += "k=v\r\n\r\n";
+  const QByteArray before = start + other + "[User]\rPort=1\r\n" + other;
+  IniFixture fx;
+  fx.put(before);
+  IniFile ini(fx.path);
+  QCOMPARE(ini.ReadInteger("User", "Port", 1000), 1);
+  QCOMPARE(ini.ReadString("Other", "k", ""), QByteArray("v"));
+  ini.WriteInteger("User", "Port", 2);
+  ini.WriteString("User", "UserName", "Nodu");
+  QCOMPARE(ini.ReadInteger("User", "Port", 1000), 2);
+  const QByteArray after =
+      start + other + "[User]\rPort=2\r\nUserName=Nodu\r\n" + other;  // the first line end: CR LF
+  QVERIFY(fx.bytes() == OptionalBytes(after));
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)
