@@ -115,12 +115,11 @@ int main(int argc, char** argv) {
                            &app, [&] { side.close(); app.exit(0); }, Qt::QueuedConnection);
                      }
                    });
+  // An opponent is one that told its name: a connection that only opens and
+  // closes again (a port scan) is no match to end.
+  QObject::connect(&side, &bot::BotSide::namesExchanged, &app, [&] { played = true; });
   QObject::connect(&side, &bot::BotSide::connectedChanged, &app, [&](bool connected) {
-    if (connected) {
-      played = true;
-    } else if (played) {
-      app.exit(0);  // the opponent has left
-    }
+    if (!connected && played) app.exit(0);  // the opponent has left
   });
   QObject::connect(&side, &bot::BotSide::connectFailed, &app, [&](const QByteArray& text) {
     std::fprintf(stderr, "palvo-bot: cannot connect to %s port %u: %s\n", o.address.constData(),

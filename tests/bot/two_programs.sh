@@ -5,15 +5,10 @@
 #
 #   two_programs.sh PATH/TO/palvo-bot
 #
-# Exit status 0 when all went as expected, 1 otherwise (with the reason),
-# 77 when python3 (used to find a free port) is missing.
+# Exit status 0 when all went as expected, 1 otherwise (with the reason).
 set -uo pipefail
 
 bot=${1:-}
-if ! command -v python3 >/dev/null 2>&1; then
-  echo "two_programs: python3 is not installed; skipped"
-  exit 77
-fi
 if [ -z "$bot" ] || [ ! -x "$bot" ]; then
   echo "two_programs: usage: two_programs.sh PATH/TO/palvo-bot"
   exit 1
@@ -37,9 +32,14 @@ fail() {
   exit 1
 }
 
-# A port of 127.0.0.1 that nobody uses right now.
+# A port of 127.0.0.1 that refuses connections right now (bash's own
+# /dev/tcp tries it).
 free_port() {
-  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+  local p
+  while :; do
+    p=$((20000 + RANDOM % 40000))
+    (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null || { echo "$p"; return; }
+  done
 }
 
 # --- Whole games ------------------------------------------------------------------
@@ -120,19 +120,20 @@ expect 2 '^usage: palvo-bot' --parent --port 5000 --port 5001
 expect 2 '^usage: palvo-bot' --parent --port 5000 extra
 # Nobody listens on a port just given up.
 expect 1 'cannot connect to 127.0.0.1 port' --child --address 127.0.0.1 --port "$(free_port)"
-# A port another program listens on.
-python3 - "$work/port" <<'EOF' &
-import socket, sys, time
-s = socket.socket()
-s.bind(("0.0.0.0", 0))
-s.listen()
-open(sys.argv[1] + ".tmp", "w").write(str(s.getsockname()[1]))
-__import__("os").rename(sys.argv[1] + ".tmp", sys.argv[1])
-time.sleep(30)
-EOF
-holder=$!
-pids+=("$holder")
-for ((i = 0; i < 100; i++)); do [ -s "$work/port" ] && break; sleep 0.05; done
-expect 1 'cannot listen on port' --parent --port "$(cat "$work/port")"
+# A port another program listens on: a parent of our own.
+for round in 1 2 3; do
+  port=$(free_port)
+  "$bot" --parent --port "$port" >"$work/holder.out" 2>"$work/holder.err" &
+  holder=$!
+  pids+=("$holder")
+  for ((i = 0; i < 50; i++)); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+    kill -0 "$holder" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$holder" 2>/dev/null && break
+done
+kill -0 "$holder" 2>/dev/null || fail "no parent to hold a port"
+expect 1 'cannot listen on port' --parent --port "$port"
 echo "two_programs: passed"
 exit 0
