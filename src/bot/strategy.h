@@ -9,12 +9,19 @@
 //   careful - the free number that costs its own open lines least: a line
 //             that holds one of its own picks costs nothing, a line the
 //             opponent has nearly filled costs most;
-//   strong  - tries each of careful's best few numbers in many quick games
-//             played out to their end, each against an opponent card drawn
-//             at random among those that fit what the opponent has shown
-//             (no win yet, a ready line announced after a given pick), both
-//             sides then playing carefully; it takes the number that won
-//             most of them.
+//   strong  - careful, but among the cells careful finds equally cheap it
+//             takes the one whose quick games end best: the own card played
+//             on with the opponent's picks falling on random free cells,
+//             each completion weighed by the chance that the opponent's card
+//             (drawn among those that fit what the opponent has shown: no
+//             win yet, a ready line announced after a given pick) is still
+//             without a line by then.
+//
+// Why no level can do much better than careful without seeing the other
+// card: every number still free is, to this player, equally likely to sit
+// in any free cell of the opponent's card, so its choice cannot change how
+// soon the opponent's card fills; all it decides is which of its own lines
+// it blocks.
 #include <QByteArray>
 
 #include <array>
