@@ -147,6 +147,8 @@ void TestSettingsPermissions::save() {
   const QByteArray now = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 
   if (!after.isEmpty() && !after.startsWith("partly:")) {
+    // setpriv could not start the program: a temporary folder mounted noexec.
+    if (child.exitCode() >= 126 && err.contains("execute")) QSKIP(err.constData());
     QVERIFY2(child.exitCode() == 0, (out + err).constData());
     QCOMPARE(now, after);
     return;
