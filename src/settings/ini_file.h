@@ -23,6 +23,8 @@
 //
 // One object reads the file at most once, at its first call, and works on
 // that copy: a command that reads or writes several keys costs one read.
+// A file of a megabyte or more is mapped rather than copied (another
+// program that cuts it shorter during that one command would stop this one).
 // Each write still replaces the whole file atomically (a temporary file
 // beside it, then a rename), so a failed write leaves the former file
 // whole. A failed write throws CommandError "<path> に書き込めません" and
