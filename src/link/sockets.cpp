@@ -1,7 +1,15 @@
 #include "link/sockets.h"
 
-#include <QTcpServer>
+#include <QSocketNotifier>
 #include <QTcpSocket>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
 
 // --- ClientSocket -------------------------------------------------------------------
 
@@ -36,15 +44,7 @@ void ClientSocket::closeAll() {
 
 // --- ServerSocket -------------------------------------------------------------------
 
-ServerSocket::ServerSocket(QObject* parent)
-    : QObject(parent), server_(new QTcpServer(this)), retry_(new QTimer(this)) {
-  // Accepting is cheap and raises only our own events, but keep it off
-  // Qt's notifier all the same.
-  connect(server_, &QTcpServer::newConnection, this, &ServerSocket::acceptPending,
-          Qt::QueuedConnection);
-  // Qt stops accepting after an error; we take it up again later.
-  connect(server_, &QTcpServer::acceptError, this, &ServerSocket::onAcceptError,
-          Qt::QueuedConnection);
+ServerSocket::ServerSocket(QObject* parent) : QObject(parent), retry_(new QTimer(this)) {
   retry_->setSingleShot(true);
   retry_->setInterval(AcceptRetryMs);
   connect(retry_, &QTimer::timeout, this, &ServerSocket::resumeAccepting);
@@ -56,20 +56,71 @@ ServerSocket::~ServerSocket() {
     c->disconnect(this);
     delete c.data();
   }
+  delete notifier_;
+  if (fd_ >= 0) ::close(fd_);
 }
+
+namespace {
+
+QAbstractSocket::SocketError listenError(int error) {
+  using E = QAbstractSocket::SocketError;
+  switch (error) {
+    case EADDRINUSE: return E::AddressInUseError;
+    case EACCES:
+    case EPERM: return E::SocketAccessError;
+    case EADDRNOTAVAIL: return E::SocketAddressNotAvailableError;
+    case EMFILE:
+    case ENFILE:
+    case ENOBUFS:
+    case ENOMEM: return E::SocketResourceError;
+    default: return E::UnknownSocketError;
+  }
+}
+
+}  // namespace
 
 bool ServerSocket::listen(const QHostAddress& address, quint16 port,
                           QAbstractSocket::SocketError* error) {
-  if (server_->isListening()) return true;
-  if (server_->listen(address, port)) return true;
-  if (error) *error = server_->serverError();
-  return false;
+  if (fd_ >= 0) return true;
+  auto fail = [error](int code) {
+    if (error) *error = listenError(code);
+    return false;
+  };
+  bool ipv4 = false;
+  const quint32 host = address.toIPv4Address(&ipv4);
+  if (!ipv4) return fail(EADDRNOTAVAIL);
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return fail(errno);
+  // A port left in TIME_WAIT by the last match may be taken again at once.
+  const int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(host);
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 ||
+      ::listen(fd, Backlog) != 0) {
+    const int code = errno;
+    ::close(fd);
+    return fail(code);
+  }
+  fd_ = fd;
+  notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+  // Accepting raises our own events, which may open boxes: it runs from
+  // the event loop, never inside the notifier's activation.
+  connect(notifier_, &QSocketNotifier::activated, this, [this] {
+    pauseAccepting();
+    QMetaObject::invokeMethod(this, &ServerSocket::acceptPending, Qt::QueuedConnection);
+  });
+  failing_ = false;
+  return true;
 }
 
 void ServerSocket::deactivate() {
   retry_->stop();
   failing_ = false;
-  server_->close();
+  delete std::exchange(notifier_, nullptr);
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
   // Closing runs handlers that may accept nothing more but could, in a
   // box, see more connections end: work on a copy and skip the gone.
   const auto list = connections_;
@@ -77,9 +128,15 @@ void ServerSocket::deactivate() {
     if (c) c->close();
 }
 
-bool ServerSocket::isListening() const { return server_->isListening(); }
+bool ServerSocket::isListening() const { return fd_ >= 0; }
 
-quint16 ServerSocket::port() const { return server_->serverPort(); }
+quint16 ServerSocket::port() const {
+  if (fd_ < 0) return 0;
+  sockaddr_in a{};
+  socklen_t size = sizeof a;
+  if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size) != 0) return 0;
+  return ntohs(a.sin_port);
+}
 
 QList<Connection*> ServerSocket::connections() const {
   QList<Connection*> list;
@@ -110,30 +167,47 @@ bool ServerSocket::makeRoom(const Connection* spare) {
   return true;
 }
 
+void ServerSocket::pauseAccepting() {
+  if (notifier_) notifier_->setEnabled(false);
+}
+
+void ServerSocket::resumeAccepting() {
+  if (notifier_) notifier_->setEnabled(true);
+}
+
 void ServerSocket::onAcceptError(QAbstractSocket::SocketError error) {
-  if (!server_->isListening()) return;
   // Out of descriptors: the oldest idle connection makes room at once;
   // without one, try again a little later. Either way the listening
   // socket's notifier stays off meanwhile, so nothing spins.
+  pauseAccepting();
   if (makeRoom(nullptr)) {
     QMetaObject::invokeMethod(this, &ServerSocket::resumeAccepting, Qt::QueuedConnection);
   } else {
     retry_->start();
   }
+  // The player hears of it once while listening: a peer that keeps the
+  // descriptors taken would otherwise bury the window in boxes.
   if (std::exchange(failing_, true)) return;
   emit AcceptError(error);
 }
 
-void ServerSocket::resumeAccepting() {
-  if (server_->isListening()) server_->resumeAccepting();
-}
-
 void ServerSocket::acceptPending() {
   connections_.removeAll(nullptr);
-  while (server_->hasPendingConnections()) {
-    QTcpSocket* socket = server_->nextPendingConnection();
-    if (!socket) break;
-    failing_ = false;
+  while (fd_ >= 0) {
+    const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      const int code = errno;
+      if (code == EINTR || code == ECONNABORTED || code == EPROTO) continue;
+      if (code == EAGAIN || code == EWOULDBLOCK) break;
+      onAcceptError(listenError(code));
+      return;
+    }
+    auto* socket = new QTcpSocket;
+    if (!socket->setSocketDescriptor(fd)) {
+      ::close(fd);
+      delete socket;
+      continue;
+    }
     auto* c = new TcpConnection(socket, this);
     connections_.append(c);
     connect(c, &Connection::disconnectedEvent, this, &ServerSocket::ClientDisconnect);
@@ -144,4 +218,5 @@ void ServerSocket::acceptPending() {
     if (openConnections() > MaxConnections) makeRoom(c);
     emit ClientConnect(c);
   }
+  resumeAccepting();
 }

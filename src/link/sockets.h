@@ -13,7 +13,7 @@
 
 #include "link/connection.h"
 
-class QTcpServer;
+class QSocketNotifier;
 
 class ClientSocket : public QObject {
   Q_OBJECT
@@ -55,12 +55,14 @@ class ServerSocket : public QObject {
   // While the process has no descriptor left, accepting rests this long
   // between tries, instead of spinning on a backlog it cannot take.
   static constexpr int AcceptRetryMs = 250;
+  // Connections the system may hold for us before we accept them.
+  static constexpr int Backlog = 50;
 
   explicit ServerSocket(QObject* parent = nullptr);
   ~ServerSocket() override;
 
-  // Active := true: listens on address at port (0: any free port). On
-  // failure returns false and tells why.
+  // Active := true: listens on address (IPv4) at port (0: any free
+  // port). On failure returns false and tells why.
   bool listen(const QHostAddress& address, quint16 port, QAbstractSocket::SocketError* error);
   // Active := false: stops listening and closes every accepted connection
   // (each one's ClientDisconnect runs before this returns).
@@ -77,12 +79,13 @@ class ServerSocket : public QObject {
   void ClientDisconnect(Connection* socket);
   void ClientRead(Connection* socket);
   void ClientError(Connection* socket, int errorKind);
-  // Accepting failed (once for each spell of failures): the system has no
+  // Accepting failed (told once while listening): the system has no
   // descriptor or memory left for another connection.
   void AcceptError(QAbstractSocket::SocketError error);
 
  private:
   void acceptPending();
+  void pauseAccepting();
   void onAcceptError(QAbstractSocket::SocketError error);
   void resumeAccepting();
   // Closes the connection that may go first (never spare); false when
@@ -90,7 +93,10 @@ class ServerSocket : public QObject {
   bool makeRoom(const Connection* spare);
   int openConnections() const;
 
-  QTcpServer* server_;
+  // The listening socket is our own, so that running out of descriptors
+  // pauses accepting instead of spinning on a backlog nobody can take.
+  int fd_ = -1;
+  QSocketNotifier* notifier_ = nullptr;
   QTimer* retry_;
   QList<QPointer<Connection>> connections_;
   std::function<bool(const Connection*)> keep_;
