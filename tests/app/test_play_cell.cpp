@@ -55,12 +55,13 @@ void TestPlayCell::doubleClickPicksAndSends() {
 
   form.MenuKo->trigger();
   QVERIFY(form.MenuKo->isChecked());
-  QVERIFY(form.MenuStart->isEnabled());
+  QVERIFY(!form.MenuStart->isEnabled());  // until the connection is up
   QTRY_VERIFY(parent.hasPendingConnections());
   QTcpSocket* peer = parent.nextPendingConnection();
   QByteArray pending;
   QCOMPARE(nextMessage(peer, pending), "Name " + sjis("太郎"));
   QTRY_COMPARE(form.StatusBar1->text(1), sjis("接続"));
+  QVERIFY(form.MenuStart->isEnabled());
 
   form.MenuStart->trigger();
   QCOMPARE(nextMessage(peer, pending), QByteArray("Open"));
