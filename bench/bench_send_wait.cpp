@@ -39,10 +39,13 @@ Figure measure(F&& f) {
   return {cpuMs() - c0, double(wall.elapsed())};
 }
 
+// The goal: a failed send costs under 0.5% of the processor a busy loop of
+// the same time takes.
 void print(const char* what, Figure f, Figure baseline, bool ok) {
-  std::printf("%-34s cpu %7.1f ms  wall %7.1f ms  cpu/wall %.3f  vs busy loop %.3f  %s\n", what,
-              f.cpu, f.wall, f.cpu / f.wall, (f.cpu / f.wall) / (baseline.cpu / baseline.wall),
-              ok ? "" : "(send did not fail as expected)");
+  const double ratio = (f.cpu / f.wall) / (baseline.cpu / baseline.wall);
+  std::printf("%-34s cpu %7.1f ms  wall %7.1f ms  vs busy loop %.4f (%.2f%%)  goal < 0.5%%  %s%s\n", what,
+              f.cpu, f.wall, ratio, 100 * ratio, ratio < 0.005 ? "met" : "NOT MET",
+              ok ? "" : "  (the send did not fail as expected)");
 }
 
 }  // namespace
@@ -91,6 +94,6 @@ int main(int argc, char** argv) {
   TcpConnection unopened(new QTcpSocket);
   const Figure closed = measure([&] { failed = !sendText(&unopened, text, systemTicks); });
   print("connection not open", closed, spin, failed);
-  print("busy loop (baseline)", spin, spin, true);
+  std::printf("%-34s cpu %7.1f ms  wall %7.1f ms\n", "busy loop (baseline)", spin.cpu, spin.wall);
   return 0;
 }

@@ -16,7 +16,11 @@ Connection::Connection(QObject* parent) : QObject(parent) {}
 Connection::~Connection() = default;
 
 void Connection::waitForSendRoom(int ms) {
-  if (ms > 0) QThread::msleep(1);
+  if (ms <= 0) return;
+  // A connection that is not open takes nothing until the event loop runs
+  // again, which a send does not do: waiting in small steps would only
+  // wake the processor for nothing.
+  QThread::msleep(isConnected() ? 1 : ms);
 }
 
 void Connection::finishAfterPeerClose() {
@@ -210,7 +214,14 @@ bool TcpConnection::isConnected() const {
 
 void TcpConnection::waitForSendRoom(int ms) {
   if (ms <= 0) return;
-  if (isConnected() && socket_->bytesToWrite() > 0) {
+  // Not open (still connecting, or over): nothing changes before the event
+  // loop runs again, which a send does not do, so the rest of the time is
+  // slept at once instead of waking the processor every millisecond.
+  if (!isConnected()) {
+    QThread::msleep(ms);
+    return;
+  }
+  if (socket_->bytesToWrite() > 0) {
     sending_ = true;
     const bool progressed = socket_->waitForBytesWritten(ms);
     sending_ = false;
