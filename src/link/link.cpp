@@ -56,6 +56,13 @@ void Link::wire(ClientSocket* client, ServerSocket* server) {
   connect(server, &ServerSocket::ClientDisconnect, this, guard(&Link::ServerSocketClientDisconnect));
   connect(server, &ServerSocket::ClientRead, this, guard(&Link::ServerSocketClientRead));
   connect(server, &ServerSocket::ClientError, this, guardError(&Link::ServerSocketClientError));
+  connect(client, &ClientSocket::LookupFailed, this, [this](const QByteArray& typed) {
+    // No such computer: the attempt ends as a refused one does.
+    shielded([&] {
+      ClientSocketDisconnect(nullptr);
+      window_.okBox(protocol::hostNotFoundText(typed), confirmCaption());
+    });
+  });
   server->setKeep([this](const Connection* c) { return c == state_.PeerSocket; });
   connect(server, &ServerSocket::AcceptError, this, [this](QAbstractSocket::SocketError) {
     // The listening socket's own trouble: told once, while it lasts.
@@ -120,11 +127,21 @@ void Link::MenuKoClick() {
   window_.setStartEnabled(false);
 
   using protocol::ActivationFailure;
-  if (state_.HostAddress.isEmpty()) failChildActivation(ActivationFailure::AddressEmpty);
-  const auto address = protocol::parseIPv4(state_.HostAddress);
-  if (!address) failChildActivation(ActivationFailure::AddressMalformed);
+  const QByteArray& host = state_.HostAddress;
+  if (host.isEmpty()) failChildActivation(ActivationFailure::AddressEmpty);
+  const auto address = protocol::parseIPv4(host);
+  if (!address && protocol::isNumericAddress(host))
+    failChildActivation(ActivationFailure::AddressMalformed);
   if (state_.Port < 1 || state_.Port > 65535) failChildActivation(ActivationFailure::PortOutOfRange);
-  ClientSocket1->open(*address, static_cast<quint16>(state_.Port));
+  const auto port = static_cast<quint16>(state_.Port);
+  if (address) {
+    ClientSocket1->open(*address, port);
+  } else {
+    // A computer's name: the resolver answers in the background while the
+    // window goes on; the link status shows the search.
+    window_.setStatusText(1, sjis("検索中"));
+    ClientSocket1->lookUp(codec::toDisplay(host), host, port);
+  }
   state_.LinkActive = true;
 }
 

@@ -69,6 +69,12 @@ std::optional<QHostAddress> parseIPv4(const QByteArray& text) {
   return QHostAddress(value);
 }
 
+bool isNumericAddress(const QByteArray& text) {
+  for (char c : text)
+    if (c != '.' && (c < '0' || c > '9')) return false;
+  return true;
+}
+
 namespace {
 // An address as typed, shortened so a long one does not fill the box.
 QByteArray shown(const QByteArray& address) {
@@ -101,9 +107,14 @@ QByteArray activationErrorText(ActivationFailure failure, int32_t port, const QB
     case ActivationFailure::AddressMalformed:
       return sjis("接続先のアドレス「") + shown(address) +
              sjis("」は IPv4 アドレスではないため、子になれません。\n") + where +
-             sjis("で親のアドレスを 127.0.0.1 のような数字 4 つの形で設定して下さい");
+             sjis("で親のアドレスを 127.0.0.1 のような数字 4 つの形か、コンピュータの名前で設定して下さい");
   }
   return sjis("回線エラー");
+}
+
+QByteArray hostNotFoundText(const QByteArray& name) {
+  return sjis("接続先「") + shown(name) + sjis("」が見つからないため、接続できません。\n") +
+         sjis("「設定」→「入力」で親のコンピュータの名前かアドレスを確かめて下さい");
 }
 
 ActivationFailure listenFailure(QAbstractSocket::SocketError error, int32_t port) {

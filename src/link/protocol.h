@@ -50,6 +50,11 @@ std::optional<int> errorKindFor(QAbstractSocket::SocketError error, SocketActivi
 // A dotted-decimal IPv4 address ("127.0.0.1"): four decimal parts 0..255,
 // digits only. No name look-up, no short forms, no IPv6.
 std::optional<QHostAddress> parseIPv4(const QByteArray& text);
+// Digits and dots only: meant as a dotted address, never looked up as a
+// name ("127.1" is a mistake, not a host).
+bool isNumericAddress(const QByteArray& text);
+// The notice for a host name the resolver does not know.
+QByteArray hostNotFoundText(const QByteArray& name);
 
 // Why a role's socket could not be activated, and the notice that says
 // what went wrong and what to do about it.
@@ -59,11 +64,11 @@ enum class ActivationFailure {
   PortNeedsAdmin,     // below 1024 without the right to open it
   ListenFailed,       // any other reason the port could not be opened
   AddressEmpty,       // no address to connect to
-  AddressMalformed,   // not a dotted-decimal IPv4 address
+  AddressMalformed,   // digits and dots, but no dotted-decimal IPv4 address
 };
 QByteArray activationErrorText(ActivationFailure failure, int32_t port,
                                const QByteArray& address = QByteArray());
-// The failure for a QTcpServer::listen error at port.
+// The failure for a listening socket's error at port.
 ActivationFailure listenFailure(QAbstractSocket::SocketError error, int32_t port);
 
 }  // namespace protocol

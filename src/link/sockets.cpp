@@ -1,5 +1,6 @@
 #include "link/sockets.h"
 
+#include <QHostInfo>
 #include <QSocketNotifier>
 #include <QTcpSocket>
 
@@ -14,6 +15,7 @@
 // --- ClientSocket -------------------------------------------------------------------
 
 ClientSocket::~ClientSocket() {
+  abortLookUp();
   // Whatever is left goes without raising events into a window that is
   // going away.
   if (connection_) {
@@ -22,7 +24,29 @@ ClientSocket::~ClientSocket() {
   }
 }
 
+void ClientSocket::lookUp(const QString& name, const QByteArray& typed, quint16 port) {
+  if (connection_) closeAll();
+  abortLookUp();
+  lookupId_ = QHostInfo::lookupHost(name, this, [this, typed, port](const QHostInfo& info) {
+    lookupId_ = -1;
+    // The parent listens on IPv4 only.
+    for (const QHostAddress& address : info.addresses()) {
+      if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+        open(address, port);
+        return;
+      }
+    }
+    emit LookupFailed(typed);
+  });
+}
+
+void ClientSocket::abortLookUp() {
+  if (lookupId_ < 0) return;
+  QHostInfo::abortHostLookup(std::exchange(lookupId_, -1));
+}
+
 void ClientSocket::open(const QHostAddress& address, quint16 port) {
+  abortLookUp();
   if (connection_) closeAll();
   auto* c = new TcpConnection(new QTcpSocket, this);
   connection_ = c;
@@ -39,6 +63,7 @@ void ClientSocket::deactivate() {
 }
 
 void ClientSocket::closeAll() {
+  abortLookUp();
   if (connection_) connection_->close();
 }
 

@@ -25,6 +25,12 @@ class ClientSocket : public QObject {
   // as Connect or as Error with the connect kind. A connection still there
   // from before is closed first.
   void open(const QHostAddress& address, quint16 port);
+  // Looks name up through the system's resolver, in the background, and
+  // then connects to its first IPv4 address as open() does; a name with no
+  // IPv4 address ends the attempt with LookupFailed(typed). typed is the
+  // name as the player wrote it.
+  void lookUp(const QString& name, const QByteArray& typed, quint16 port);
+  bool isLookingUp() const { return lookupId_ >= 0; }
   // Active := false: ends the connection if it is established (Disconnect
   // runs before this returns); a connection attempt under way goes on.
   void deactivate();
@@ -38,9 +44,13 @@ class ClientSocket : public QObject {
   void Disconnect(Connection* socket);
   void Read(Connection* socket);
   void Error(Connection* socket, int errorKind);
+  void LookupFailed(const QByteArray& typed);
 
  private:
+  void abortLookUp();
+
   QPointer<Connection> connection_;
+  int lookupId_ = -1;
 };
 
 class ServerSocket : public QObject {

@@ -80,6 +80,8 @@ class TestTwoWindows : public QObject {
   void parentActivationFails();
   void childActivationFails_data();
   void childActivationFails();
+  void childByName_data();
+  void childByName();
   void peerLeavesWhileBoxOpen();
   void boxOpenWhileMessagesArrive();
 
@@ -397,12 +399,55 @@ void TestTwoWindows::parentActivationFails() {
   QVERIFY(far.boxes.shown.value(0).text.contains("70000"));
 }
 
+void TestTwoWindows::childByName_data() {
+  QTest::addColumn<QByteArray>("host");
+  QTest::addColumn<bool>("found");
+  QTest::newRow("localhost") << QByteArray("localhost") << true;
+  QTest::newRow("LOCALHOST") << QByteArray("LOCALHOST") << true;
+  QTest::newRow("no such name") << QByteArray("palvo-no-such-host.invalid") << false;
+}
+
+// The parent's computer by name: looked up without holding the window,
+// then connected as to an address; a name nobody knows ends the attempt
+// like a refused connection, with a box that names it.
+void TestTwoWindows::childByName() {
+  QFETCH(QByteArray, host);
+  QFETCH(bool, found);
+  Player parent(Hanako), child(Taro);
+  parent.becomeParent();
+  child.form.setHostAddressCaption(host);
+  child.becomeChildOf(parent);
+  QCOMPARE(child.state.Role, RoleChild);
+  QVERIFY(child.boxes.shown.isEmpty());
+  QCOMPARE(child.status(1), sjis("検索中"));
+  if (found) {
+    QTRY_VERIFY(child.find(connectedBox(Hanako)));
+    QTRY_VERIFY(parent.find(connectedBox(Taro)));
+    QCOMPARE(child.status(1), sjis("接続"));
+    return;
+  }
+  QByteArray statusAtBox;
+  child.boxes.onShow = [&](const RecordedBox&) { statusAtBox = child.status(1); };
+  QTRY_VERIFY_WITH_TIMEOUT(!child.boxes.shown.isEmpty(), 30000);
+  const RecordedBox& box = child.boxes.shown.first();
+  QCOMPARE(box.kind, BoxKind::Ok);
+  QVERIFY(box.text.contains(host));
+  QCOMPARE(box.caption, confirm());
+  QCOMPARE(statusAtBox, sjis("切断"));
+  QCOMPARE(child.state.Role, RoleNone);
+  QVERIFY(!child.form.MenuKo->isChecked());
+  // The player mends the name and tries again.
+  child.form.setHostAddressCaption("localhost");
+  child.becomeChildOf(parent);
+  QTRY_VERIFY(child.find(connectedBox(Hanako)));
+}
+
 void TestTwoWindows::childActivationFails_data() {
   QTest::addColumn<QByteArray>("address");
   QTest::addColumn<int>("port");
   QTest::addColumn<QByteArray>("mentions");
   QTest::newRow("empty address") << QByteArray() << 1000 << sjis("アドレス");
-  QTest::newRow("name, not address") << QByteArray("localhost") << 1000 << QByteArray("localhost");
+  QTest::newRow("digits, not an address") << QByteArray("192.168.1") << 1000 << QByteArray("192.168.1");
   QTest::newRow("short form") << QByteArray("127.1") << 1000 << QByteArray("127.1");
   QTest::newRow("port zero") << QByteArray("127.0.0.1") << 0 << QByteArray("65535");
 }
