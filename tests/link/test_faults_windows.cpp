@@ -26,13 +26,18 @@ QByteArray chatFrom(const QByteArray& name, const QByteArray& typed) {
   return "Message: " + name + sjis(" さんから\n") + typed;
 }
 
-// Ends a raw socket as a crashed or killed program does (a TCP reset), or
-// with a normal close.
-void endPeer(QTcpSocket& peer, bool reset) {
-  if (reset) {
+enum class End { Close, Reset, HalfClose };
+
+// Ends a raw socket as a crashed or killed program does (a TCP reset),
+// with a normal close, or by closing only its sending half.
+void endPeer(QTcpSocket& peer, End end) {
+  const int fd = static_cast<int>(peer.socketDescriptor());
+  if (end == End::Reset) {
     const linger l{1, 0};
-    ::setsockopt(static_cast<int>(peer.socketDescriptor()), SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
     peer.abort();
+  } else if (end == End::HalfClose) {
+    ::shutdown(fd, SHUT_WR);
   } else {
     peer.disconnectFromHost();
   }
@@ -86,6 +91,8 @@ struct RawPeer {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(End)
+
 class TestFaultsWindows : public QObject {
   Q_OBJECT
 
@@ -110,14 +117,16 @@ void TestFaultsWindows::initTestCase() {
 
 void TestFaultsWindows::peerEnds_data() {
   QTest::addColumn<bool>("asParent");  // the real player's role
-  QTest::addColumn<bool>("reset");
+  QTest::addColumn<End>("end");
   QTest::addColumn<bool>("messagesFirst");
-  QTest::newRow("child, peer closes") << false << false << false;
-  QTest::newRow("child, peer resets") << false << true << false;
-  QTest::newRow("child, messages then reset") << false << true << true;
-  QTest::newRow("parent, peer closes") << true << false << false;
-  QTest::newRow("parent, peer resets") << true << true << false;
-  QTest::newRow("parent, messages then reset") << true << true << true;
+  QTest::newRow("child, peer closes") << false << End::Close << false;
+  QTest::newRow("child, peer resets") << false << End::Reset << false;
+  QTest::newRow("child, messages then reset") << false << End::Reset << true;
+  QTest::newRow("child, messages then half-close") << false << End::HalfClose << true;
+  QTest::newRow("parent, peer closes") << true << End::Close << false;
+  QTest::newRow("parent, peer resets") << true << End::Reset << false;
+  QTest::newRow("parent, messages then reset") << true << End::Reset << true;
+  QTest::newRow("parent, messages then half-close") << true << End::HalfClose << true;
 }
 
 // A close is the end of a match ("切断", no box); a reset is an error
@@ -125,8 +134,9 @@ void TestFaultsWindows::peerEnds_data() {
 // before is handled before either.
 void TestFaultsWindows::peerEnds() {
   QFETCH(bool, asParent);
-  QFETCH(bool, reset);
+  QFETCH(End, end);
   QFETCH(bool, messagesFirst);
+  const bool reset = end == End::Reset;
   Player player(asParent ? Hanako : Taro);
   RawPeer peer;
   if (asParent) {
@@ -146,7 +156,7 @@ void TestFaultsWindows::peerEnds() {
   }
   // A peer that closes with bytes unread resets the connection: read them.
   peer.drain();
-  endPeer(*peer.socket, reset);
+  endPeer(*peer.socket, end);
   QTRY_COMPARE(player.status(1), sjis("切断"));
   settle(100);
 
@@ -191,7 +201,7 @@ void TestFaultsWindows::sendAfterReset() {
     peer.send(chatFrom("raw", "before"));
     letWireSettle();
   }
-  endPeer(*peer.socket, true);
+  endPeer(*peer.socket, End::Reset);
   letWireSettle();
   QList<QByteArray> statusAtBoxes;
   player.boxes.onShow = [&](const RecordedBox&) { statusAtBoxes.append(player.status(1)); };
