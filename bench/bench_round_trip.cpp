@@ -5,8 +5,9 @@
 // turns blue; the parent then picks (from its event loop, as a click would
 // come) and the round trip ends when the child's cell turns blue. The
 // baseline sends "Send 12" and its zero byte from one QTcpSocket to the
-// other, which answers "Send 13" and its zero byte as soon as it has read
-// it. Both wait in the event loop as the program does. Each game holds four
+// other, which reads it and answers "Send 13" and its zero byte from its
+// next pass of the event loop, as the parent's pick comes. Both wait in the
+// event loop as the program does. Each game holds four
 // round trips (no line can be complete by then) and four ping-pongs; the
 // child then starts the next game. Medians over all of them.
 //
@@ -54,9 +55,10 @@ int main(int argc, char** argv) {
   }
   static const char ping[] = "Send 12";
   static const char pong[] = "Send 13";
+  // The answer starts from the event loop, as the parent's pick does.
   QObject::connect(b, &QTcpSocket::readyRead, [&] {
     b->readAll();
-    b->write(pong, sizeof pong);
+    QTimer::singleShot(0, b, [&] { b->write(pong, sizeof pong); });
   });
 
   QEventLoop loop;

@@ -29,6 +29,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # Start-up is measured on a real X display when Xvfb is there: a private
 # one, so nothing else draws on it.
@@ -73,5 +75,6 @@ echo "== 5. many games"
 echo "== 6. the computer player"
 "$dir/bench_bot" $botGames || status=1
 echo "== 6. start-up with a 10 MB settings file"
-"$dir/bench_settings_startup" || status=1
+# The offscreen platform says at every window that it ignores size hints.
+"$dir/bench_settings_startup" 2> >(grep -v "does not support propagateSizeHints" >&2) || status=1
 exit $status
