@@ -31,6 +31,7 @@ if [ -z "$palvo" ] || [ ! -x "$palvo" ]; then
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/palvo-e2e-computer.XXXXXX")
+source "$here/x_display.sh"
 shots=${PALVO_E2E_SHOTS:-$(mktemp -d "${TMPDIR:-/tmp}/palvo-e2e-computer-shots.XXXXXX")}
 mkdir -p "$shots" || { echo "play_computer: cannot create $shots"; exit 1; }
 seed=${PALVO_E2E_SEED:-$(( ($$ + $(date +%s)) % 32768 ))}
@@ -67,48 +68,9 @@ trap 'log "interrupted"; exit 130' INT TERM
 
 xdo() { timeout 5 xdotool "$@"; }
 
-start_xvfb() {
-  local n i
-  for n in 80 81 82 83 84 85 86 87 88 89; do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for ((i = 0; i < 50; i++)); do
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      if DISPLAY=":$n" timeout 2 xdotool getdisplaygeometry >/dev/null 2>&1; then
-        export DISPLAY=":$n"
-        return 0
-      fi
-      sleep 0.1
-    done
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=""
-  done
-  return 1
-}
 
 # --- Screenshots ------------------------------------------------------------------
 
-grab() { timeout 15 import -window root "$1" 2>>"$work/import.log"; }
-grab_shot() {
-  shot_no=$((shot_no + 1))
-  last_shot=$(printf '%s/%02d-%s.png' "$shots" "$shot_no" "$1")
-  grab "$last_shot" || return 1
-  shot_list+=("$last_shot")
-}
-pixels() {
-  local file=$1 fmt="" p
-  shift
-  for p in "$@"; do fmt+="%[hex:p{$p}]\n"; done
-  convert "$file" -format "$fmt" info:
-}
-letter_of() {
-  case $1 in
-    FFFFFF) echo W ;; FF0000) echo R ;; 0000FF) echo B ;; C0C0C0) echo S ;; 808000) echo O ;;
-    *) echo '?' ;;
-  esac
-}
 # The card as 25 letters in row order, each cell sampled below its digits.
 read_card() {
   local i pts=() c out=""
@@ -308,7 +270,7 @@ play_game() {
 # --- The match -----------------------------------------------------------------------
 
 log "seed $seed (PALVO_E2E_SEED=$seed plays the same cells again)"
-start_xvfb || fail "no free X display among :80 to :89"
+start_xvfb 80 800x600 || fail "no free X display among :80 to :89"
 log "X display $DISPLAY"
 start_palvo
 sleep 0.5

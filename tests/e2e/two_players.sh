@@ -31,6 +31,7 @@ if [ -z "$palvo" ] || [ ! -x "$palvo" ]; then
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/palvo-e2e.XXXXXX")
+source "$here/x_display.sh"
 shots=${PALVO_E2E_SHOTS:-$(mktemp -d "${TMPDIR:-/tmp}/palvo-e2e-shots.XXXXXX")}
 mkdir -p "$shots" || { echo "two_players: cannot create $shots"; exit 1; }
 seed=${PALVO_E2E_SEED:-$(( ($$ + $(date +%s)) % 32768 ))}
@@ -98,57 +99,12 @@ xdo() { timeout 5 xdotool "$@"; }
 
 # --- The display ---------------------------------------------------------------
 
-start_xvfb() {
-  local n i
-  for n in 90 91 92 93 94 95 96 97 98 99; do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for ((i = 0; i < 50; i++)); do
-      kill -0 "$xvfb_pid" 2>/dev/null || break  # lost the number to another server
-      if DISPLAY=":$n" timeout 2 xdotool getdisplaygeometry >/dev/null 2>&1; then
-        export DISPLAY=":$n"
-        return 0
-      fi
-      sleep 0.1
-    done
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=""
-  done
-  return 1
-}
 
 # --- Screenshots and pixels ------------------------------------------------------
 
-grab() { timeout 15 import -window root "$1" 2>>"$work/import.log"; }
 
-# Keeps a screenshot of a key moment in $last_shot.
-grab_shot() {
-  shot_no=$((shot_no + 1))
-  last_shot=$(printf '%s/%02d-%s.png' "$shots" "$shot_no" "$1")
-  grab "$last_shot" || return 1
-  shot_list+=("$last_shot")
-}
 
-# Hex colours (RRGGBB) of the points "x,y" of a screenshot, one a line.
-pixels() {
-  local file=$1 fmt="" p
-  shift
-  for p in "$@"; do fmt+="%[hex:p{$p}]\n"; done
-  convert "$file" -format "$fmt" info:
-}
 
-letter_of() {
-  case $1 in
-    FFFFFF) echo W ;;  # free
-    FF0000) echo R ;;  # own pick
-    0000FF) echo B ;;  # opponent's pick
-    C0C0C0) echo S ;;  # created, not dealt
-    808000) echo O ;;  # the panel itself
-    *) echo '?' ;;
-  esac
-}
 
 # The side's card as 25 letters in row order. Each cell is sampled one
 # pixel in from its bottom-left corner, below the digits.
@@ -524,7 +480,7 @@ pick() {
 # --- The session -------------------------------------------------------------------------------
 
 log "seed $seed (PALVO_E2E_SEED=$seed plays the same cells again)"
-start_xvfb || fail "no free X display among :90 to :99"
+start_xvfb 90 1024x768 || fail "no free X display among :90 to :99"
 log "X display $DISPLAY"
 
 port=$(free_port) || fail "no free port"

@@ -23,6 +23,7 @@ for tool in desktop-file-validate appstreamcli man Xvfb xdotool import identify 
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/palvo-install.XXXXXX")
+source "$here/../e2e/x_display.sh"
 prefix=$work/prefix
 xvfb_pid=""
 palvo_pid=""
@@ -101,27 +102,7 @@ home=$work/home
 mkdir -p "$home"
 chown "$user:$user" "$home"
 
-start_xvfb() {
-  local n i
-  for n in 50 51 52 53 54 55 56 57 58 59; do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for ((i = 0; i < 50; i++)); do
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      if DISPLAY=":$n" timeout 2 xdotool getdisplaygeometry >/dev/null 2>&1; then
-        export DISPLAY=":$n"
-        return 0
-      fi
-      sleep 0.1
-    done
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=""
-  done
-  return 1
-}
-start_xvfb || fail "no free X display among :50 to :59"
+start_xvfb 50 800x600 || fail "no free X display among :50 to :59"
 
 # Started as the user would start it: by name from the menu, with the
 # user's own home. Xvfb now and then refuses a new client: start again.
