@@ -120,7 +120,9 @@ int main(int argc, char** argv) {
     for (int which = 0; which < 2; ++which) {
       // Which program goes first alternates too.
       const int k = (i % 2) ? 1 - which : which;
-      const Run r = runOnce(argv[1 + k], 300);
+      // Xvfb now and then refuses a new client: such a run is started again.
+      Run r;
+      for (int attempt = 0; attempt < 3 && r.firstPaintMs < 0; ++attempt) r = runOnce(argv[1 + k], 300);
       if (r.firstPaintMs < 0) return 1;
       if (i == 0) continue;  // the first pair warms the caches
       paint[k].push_back(r.firstPaintMs);

@@ -11,6 +11,8 @@
 # PALVO_BENCH_QUICK=1: fewer runs and games, for a quick look.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Start-up is timed on Xvfb when it is installed (tools/deps.sh test), else offscreen.
+tools/deps.sh
 dir=build-bench
 launcher=()
 command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
