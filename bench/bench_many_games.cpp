@@ -94,7 +94,9 @@ int main(int argc, char** argv) {
   const bool met = rss - rss10 <= 0.01 * rss10 && heap - heap10 <= 64.0 / 1024;
   std::printf("%-26s palvo %8.2f MB  baseline %8.2f MB  ratio %.3f  goal: no growth  %s\n",
               "resident, games vs 10", rss, rss10, rss / rss10, met ? "met" : "NOT MET");
-  std::printf("%-26s palvo %8.3f MB  baseline %8.3f MB  ratio %.3f\n", "heap in use, games vs 10", heap,
-              heap10, heap / heap10);
+  // A sanitizer's allocator keeps no mallinfo figures.
+  if (heap10 > 0)
+    std::printf("%-26s palvo %8.3f MB  baseline %8.3f MB  ratio %.3f\n", "heap in use, games vs 10", heap,
+                heap10, heap / heap10);
   return 0;
 }
