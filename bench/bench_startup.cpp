@@ -8,7 +8,8 @@
 // log costs both programs alike, a little more the more widgets there are.
 // The time counts from just before the program is started. The program is
 // then left running for a moment, so its memory is that of a window that
-// has settled, and ended; its peak resident size comes from wait4.
+// has settled, and ended; its peak resident size and its processor time
+// (steadier than the time on a busy machine) come from wait4.
 // The two programs alternate, the first pair is thrown away (caches), and
 // the medians of the rest are compared.
 //
@@ -42,6 +43,7 @@ double nowMs() {
 struct Run {
   double firstPaintMs = -1;
   long maxRssKb = 0;
+  double cpuMs = 0;  // processor time of the whole run, the settling included
 };
 
 // Starts program, waits for its first flush, lets it run settleMs more,
@@ -91,6 +93,8 @@ Run runOnce(const char* program, int settleMs) {
   wait4(pid, &status, 0, &usage);
   close(fds[0]);
   run.maxRssKb = usage.ru_maxrss;
+  run.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
   return run;
 }
 
@@ -115,7 +119,7 @@ int main(int argc, char** argv) {
   }
   const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 11;
   setenv("QT_LOGGING_RULES", "qt.widgets.painting=true", 1);
-  std::vector<double> paint[2], rss[2];
+  std::vector<double> paint[2], rss[2], cpu[2];
   for (int i = 0; i <= runs; ++i) {
     for (int which = 0; which < 2; ++which) {
       // Which program goes first alternates too.
@@ -127,11 +131,15 @@ int main(int argc, char** argv) {
       if (i == 0) continue;  // the first pair warms the caches
       paint[k].push_back(r.firstPaintMs);
       rss[k].push_back(r.maxRssKb / 1024.0);
+      cpu[k].push_back(r.cpuMs);
     }
   }
   std::printf("start-up to the first painted window, peak memory; median of %d runs each, alternated\n",
               runs);
   line("start-up", median(paint[0]), median(paint[1]), "ms", 1.05);
   line("peak memory (ru_maxrss)", median(rss[0]), median(rss[1]), "MB", 1.05);
+  // Steadier than the time on a busy machine: what the program itself ran.
+  std::printf("%-26s palvo %8.1f ms  baseline %8.1f ms  ratio %.3f\n", "processor time (wait4)", median(cpu[0]),
+              median(cpu[1]), median(cpu[0]) / median(cpu[1]));
   return 0;
 }
