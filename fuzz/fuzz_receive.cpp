@@ -79,9 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Game game(state, window, [] { return int64_t(1700000000); });
   Link link(state, game, window);
   uint32_t ticks = 0;
-  // Every wait moves the clock past the send limit: a send that is not
-  // taken at once fails at once.
-  link.setTickCounter([&ticks] { return ticks += 600; });
+  // Every reading of the clock moves it past the send limit: a send that
+  // is not taken at once fails without waiting.
+  link.setTickCounter([&ticks] { return ticks += 1001; });
   window.sendToOpponent = [&link](const QByteArray& text) { link.SendToOpponent(text); };
   auto* connection = new FuzzConnection;
   QPointer<Connection> alive(connection);

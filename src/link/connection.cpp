@@ -108,6 +108,9 @@ void TcpConnection::detachSocket() {
 }
 
 void TcpConnection::keepDescriptor() {
+  // Each message goes out at once: a pick sent right behind a ready
+  // message must not wait for the peer's delayed acknowledgement.
+  socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   if (fd_ >= 0) return;
   const auto native = socket_->socketDescriptor();
   // Out of descriptors: the connection still works, only a reset then

@@ -44,7 +44,8 @@ class Connection : public QObject {
   virtual bool isConnected() const = 0;
 
   // Waits at most ms for the connection to take more bytes. Never spins:
-  // the default sleeps a millisecond.
+  // the default sleeps a millisecond while open, and the whole time when
+  // not (nothing can change before the event loop runs again).
   virtual void waitForSendRoom(int ms);
   // Raises, now, an error the socket reported that has not been raised
   // yet (a send wants to know before it goes on). Default: nothing.

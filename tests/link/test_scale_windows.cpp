@@ -246,7 +246,14 @@ void TestScaleWindows::absentParentUnderFlood() {
   // Past the bound, reading stops until a box closes; the listening
   // socket's own error box may stand above them.
   QVERIFY(deepest <= Link::MaxOpenBoxes + 1);
-  QVERIFY(memoryPeak - memoryBefore < 512 * 1024);
+  // AddressSanitizer keeps freed memory in quarantine (256 MiB) and adds
+  // its shadow: the bound is wider under it.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr long BoundKiB = 1536 * 1024;
+#else
+  constexpr long BoundKiB = 256 * 1024;
+#endif
+  QVERIFY(memoryPeak - memoryBefore < BoundKiB);
 
   // A real child now plays a whole game.
   parent.boxes.onShow = nullptr;
