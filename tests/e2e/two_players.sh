@@ -202,11 +202,23 @@ start_program() {
   pid[$s]=$!
 }
 
+# Xvfb now and then refuses a new client while others poll it: the
+# program then ends at once, and is started again.
 find_main_window() {
-  local s=$1 deadline w
+  local s=$1 deadline w attempt=1
   deadline=$(( $(now_ms) + 30000 ))
   while [ "$(now_ms)" -lt "$deadline" ]; do
-    kill -0 "${pid[$s]}" 2>/dev/null || fail "$s's program ended at start"
+    if ! kill -0 "${pid[$s]}" 2>/dev/null; then
+      wait "${pid[$s]}" 2>/dev/null
+      if [ $attempt -lt 5 ] && grep -qi "could not connect to display" "$work/$s.log"; then
+        log "the display refused $s's program (attempt $attempt); starting it again"
+        attempt=$((attempt + 1))
+        sleep 0.5
+        start_program "$s"
+        continue
+      fi
+      fail "$s's program ended at start"
+    fi
     w=$(xdo search --all --onlyvisible --pid "${pid[$s]}" --name '^Palvo  Nodu$' 2>/dev/null | head -n 1)
     if [ -n "$w" ]; then win[$s]=$w; return 0; fi
     sleep 0.2

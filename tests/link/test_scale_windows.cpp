@@ -133,13 +133,18 @@ void TestScaleWindows::absentParentUnderFlood() {
   int deepest = 0;
   QTimer answer;
   answer.setInterval(50);
+  // However the peers fare, the player comes back in the end, so that the
+  // test reports instead of waiting inside a box for ever.
+  QElapsedTimer away;
+  away.start();
+  constexpr qint64 LongestAbsence = 180000;
   parent.boxes.onShow = [&](const RecordedBox&) {
     ++depth;
     deepest = std::max(deepest, depth);
     if (!answered) {
       QEventLoop wait;
       QObject::connect(&answer, &QTimer::timeout, &wait, [&] {
-        if (peersDone) answered = true;
+        if (peersDone || away.elapsed() > LongestAbsence) answered = true;
         if (answered) wait.quit();
       });
       wait.exec();
@@ -163,8 +168,9 @@ void TestScaleWindows::absentParentUnderFlood() {
   std::atomic<bool> stop{false};
   std::atomic<size_t> floodSent{0};
   std::atomic<size_t> noZeroSent{0};
+  // A peer waits for the parent at most a minute, then goes on.
   auto waitFor = [&](auto ready) {
-    while (!ready() && !stop) ::usleep(10 * 1000);
+    for (int i = 0; i < 6000 && !ready() && !stop; ++i) ::usleep(10 * 1000);
   };
   // The parent greets each peer that introduces itself with a box.
   parent.boxes.onShow = [&, absent = parent.boxes.onShow](const RecordedBox& box) {
@@ -227,7 +233,9 @@ void TestScaleWindows::absentParentUnderFlood() {
 
   QElapsedTimer clock;
   clock.start();
-  QTRY_VERIFY_WITH_TIMEOUT(peersDone && answered, 240000);
+  QTRY_VERIFY_WITH_TIMEOUT(answered, LongestAbsence + 60000);
+  QVERIFY2(peersDone, qPrintable(QString("greeted %1, still sending %2, dialled %3")
+                                     .arg(int(greeted)).arg(int(sending)).arg(int(dialled))));
   // The held messages come in now that boxes close at once.
   if (floodSent == size_t(flood.size()))
     QTRY_COMPARE_WITH_TIMEOUT(parent.count("Message: flood" + sjis(" さんから\nやあ")), chats, 240000);
@@ -242,6 +250,12 @@ void TestScaleWindows::absentParentUnderFlood() {
               qint64(parent.boxes.shown.size()), deepest, Link::MaxOpenBoxes + 1,
               clock.elapsed() / 1000.0);
   std::printf("scale: peak memory %ld KiB (%ld KiB before the peers)\n", memoryPeak, memoryBefore);
+  if (dialled != Connections) {
+    const int probe = dial(port);
+    std::printf("scale: probe connect %s (errno %d), listening %d\n", probe >= 0 ? "ok" : "failed",
+                errno, int(parent.form.link->ServerSocket1->isListening()));
+    if (probe >= 0) ::close(probe);
+  }
   QCOMPARE(int(dialled), Connections);
   // Past the bound, reading stops until a box closes; the listening
   // socket's own error box may stand above them.
