@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -28,6 +29,8 @@ namespace {
 
 const QByteArray Taro = sjis("太郎");
 const QByteArray Hanako = sjis("花子");
+
+std::atomic<int> lastDialError{0};
 
 // A plain blocking socket connected to 127.0.0.1:port; -1 on failure.
 int dial(quint16 port) {
@@ -42,6 +45,7 @@ int dial(quint16 port) {
   a.sin_port = htons(port);
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    lastDialError = errno;
     ::close(s);
     return -1;
   }
@@ -178,9 +182,10 @@ void TestScaleWindows::absentParentUnderFlood() {
     absent(box);
   };
   // A peer that introduces itself, sends bytes until they are held back,
-  // and reads what comes until told to stop.
+  // and reads what comes until told to stop. The two come in one after
+  // the other, before the crowd.
   auto peer = [&](int turn, const QByteArray& bytes, std::atomic<size_t>& sent) {
-    waitFor([&] { return greeted >= turn; });
+    ::usleep(turn * 300 * 1000);
     const int s = dial(port);
     if (s >= 0) {
       ::send(s, "Name peer", 10, MSG_NOSIGNAL);
@@ -202,11 +207,16 @@ void TestScaleWindows::absentParentUnderFlood() {
   threads.emplace_back(peer, 0, std::cref(noZero), std::ref(noZeroSent));
   threads.emplace_back(peer, 1, std::cref(flood), std::ref(floodSent));
   // A thousand connections opened and dropped, half of them reset, once
-  // the two above are in.
+  // the two above are in. A connection the system turns away is tried
+  // again.
   threads.emplace_back([&] {
     waitFor([&] { return greeted >= 2; });
     for (int i = 0; i < Connections && !stop; ++i) {
-      const int s = dial(port);
+      int s = -1;
+      for (int attempt = 0; attempt < 100 && s < 0 && !stop; ++attempt) {
+        s = dial(port);
+        if (s < 0) ::usleep(20 * 1000);
+      }
       if (s < 0) continue;
       ++dialled;
       if (i % 2) {
@@ -252,8 +262,9 @@ void TestScaleWindows::absentParentUnderFlood() {
   std::printf("scale: peak memory %ld KiB (%ld KiB before the peers)\n", memoryPeak, memoryBefore);
   if (dialled != Connections) {
     const int probe = dial(port);
-    std::printf("scale: probe connect %s (errno %d), listening %d\n", probe >= 0 ? "ok" : "failed",
-                errno, int(parent.form.link->ServerSocket1->isListening()));
+    std::printf("scale: probe connect %s, last failed dial: %s, listening %d\n",
+                probe >= 0 ? "ok" : "failed", std::strerror(lastDialError),
+                int(parent.form.link->ServerSocket1->isListening()));
     if (probe >= 0) ::close(probe);
   }
   QCOMPARE(int(dialled), Connections);
