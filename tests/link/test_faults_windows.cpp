@@ -71,6 +71,13 @@ struct RawPeer {
     if (!socket->waitForConnected(5000)) return false;
     return greet(parent);
   }
+  // The other side of player, which becomes parent (and this its child)
+  // or child (and this its parent).
+  bool opposite(Player& player, bool playerIsParent) {
+    if (!playerIsParent) return parentOf(player);
+    player.becomeParent();
+    return childOf(player);
+  }
   bool greet(Player& player) {
     socket->write(QByteArray("Name raw", 9));
     socket->flush();
@@ -139,12 +146,7 @@ void TestFaultsWindows::peerEnds() {
   const bool reset = end == End::Reset;
   Player player(asParent ? Hanako : Taro);
   RawPeer peer;
-  if (asParent) {
-    player.becomeParent();
-    QVERIFY(peer.childOf(player));
-  } else {
-    QVERIFY(peer.parentOf(player));
-  }
+  QVERIFY(peer.opposite(player, asParent));
   QCOMPARE(player.status(1), sjis("接続"));
   player.boxes.clear();
   QList<QByteArray> statusAtBoxes;
@@ -190,12 +192,7 @@ void TestFaultsWindows::sendAfterReset() {
   QFETCH(bool, messagesFirst);
   Player player(asParent ? Hanako : Taro);
   RawPeer peer;
-  if (asParent) {
-    player.becomeParent();
-    QVERIFY(peer.childOf(player));
-  } else {
-    QVERIFY(peer.parentOf(player));
-  }
+  QVERIFY(peer.opposite(player, asParent));
   player.boxes.clear();
   if (messagesFirst) {
     peer.send(chatFrom("raw", "before"));
