@@ -1,19 +1,21 @@
-// Start-up and peak memory of palvo against a bare Qt Widgets window
-// (bench_baseline_window), both started the same way on the same display.
+// Start-up and peak memory of palvo against the least program that draws
+// the same first window (bench_same_pixels_window, the real limit) and a
+// bare Qt Widgets window (bench_baseline_window, a second reference), all
+// started the same way on the same display.
 //
 // Each run starts the program with Qt's widget painting log turned on
 // (QT_LOGGING_RULES=qt.widgets.painting=true) and its messages on a pipe:
 // the first "Flushing" line is the moment the first painted pixels of a
 // window go to the screen. Nothing in palvo is there for the benchmark; the
-// log costs both programs alike, a little more the more widgets there are.
+// log costs the programs alike, a little more the more widgets there are.
 // The time counts from just before the program is started. The program is
 // then left running for a moment, so its memory is that of a window that
 // has settled, and ended; its peak resident size and its processor time
 // (steadier than the time on a busy machine) come from wait4.
-// The two programs alternate, the first pair is thrown away (caches), and
-// the medians of the rest are compared.
+// The programs take turns in a rotating order, the first round is thrown
+// away (caches), and the medians of the rest are compared.
 //
-//   bench_startup PALVO BASELINE [RUNS]   (default 11 runs each)
+//   bench_startup PALVO SAME_PIXELS BARE [RUNS]   (default 11 runs each)
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -104,42 +106,49 @@ double median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-void line(const char* what, double figure, double baseline, const char* unit, double goal) {
-  const double ratio = figure / baseline;
-  std::printf("%-26s palvo %8.1f %s  baseline %8.1f %s  ratio %.3f  goal <= %.2f  %s\n", what,
-              figure, unit, baseline, unit, ratio, goal, ratio <= goal ? "met" : "NOT MET");
+void line(const char* what, const double (&m)[3], const char* unit, double goal) {
+  const double ratio = m[0] / m[1];
+  std::printf("%-24s palvo %7.1f %s  same pixels %7.1f %s  ratio %.3f  goal <= %.2f  %-7s  bare window %7.1f %s  "
+              "ratio %.3f\n",
+              what, m[0], unit, m[1], unit, ratio, goal, ratio <= goal ? "met" : "NOT MET", m[2], unit, m[0] / m[2]);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s PALVO BASELINE [RUNS]\n", argv[0]);
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s PALVO SAME_PIXELS BARE [RUNS]\n", argv[0]);
     return 2;
   }
-  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 11;
+  constexpr int Programs = 3;
+  const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 11;
   setenv("QT_LOGGING_RULES", "qt.widgets.painting=true", 1);
-  std::vector<double> paint[2], rss[2], cpu[2];
+  std::vector<double> paint[Programs], rss[Programs], cpu[Programs];
   for (int i = 0; i <= runs; ++i) {
-    for (int which = 0; which < 2; ++which) {
-      // Which program goes first alternates too.
-      const int k = (i % 2) ? 1 - which : which;
+    for (int which = 0; which < Programs; ++which) {
+      // Which program goes first rotates too.
+      const int k = (which + i) % Programs;
       // Xvfb now and then refuses a new client: such a run is started again.
       Run r;
       for (int attempt = 0; attempt < 3 && r.firstPaintMs < 0; ++attempt) r = runOnce(argv[1 + k], 300);
       if (r.firstPaintMs < 0) return 1;
-      if (i == 0) continue;  // the first pair warms the caches
+      if (i == 0) continue;  // the first round warms the caches
       paint[k].push_back(r.firstPaintMs);
       rss[k].push_back(r.maxRssKb / 1024.0);
       cpu[k].push_back(r.cpuMs);
     }
   }
-  std::printf("start-up to the first painted window, peak memory; median of %d runs each, alternated\n",
-              runs);
-  line("start-up", median(paint[0]), median(paint[1]), "ms", 1.05);
-  line("peak memory (ru_maxrss)", median(rss[0]), median(rss[1]), "MB", 1.05);
+  auto medians = [](const std::vector<double>(&v)[Programs], double (&m)[Programs]) {
+    for (int k = 0; k < Programs; ++k) m[k] = median(v[k]);
+  };
+  double mPaint[Programs], mRss[Programs], mCpu[Programs];
+  medians(paint, mPaint);
+  medians(rss, mRss);
+  medians(cpu, mCpu);
+  std::printf("start-up to the first painted window, peak memory; median of %d runs each, in turns\n", runs);
+  line("start-up", mPaint, "ms", 1.03);
   // Steadier than the time on a busy machine: what the program itself ran.
-  std::printf("%-26s palvo %8.1f ms  baseline %8.1f ms  ratio %.3f\n", "processor time (wait4)", median(cpu[0]),
-              median(cpu[1]), median(cpu[0]) / median(cpu[1]));
+  line("processor time (wait4)", mCpu, "ms", 1.03);
+  line("peak memory (ru_maxrss)", mRss, "MB", 1.03);
   return 0;
 }

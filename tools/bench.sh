@@ -1,23 +1,25 @@
 #!/usr/bin/env bash
 # Builds Palvo in Release (build-bench) and runs every benchmark, each beside
-# a baseline measured in the same run: start-up and peak memory against a
-# bare Qt Widgets window, a pick's round trip against a raw socket
-# ping-pong, a failed send against a busy loop, memory after many games
-# against after ten, the computer player's levels and games per second, and
-# start-up with a 10 MB settings file. Not part of tools/test.sh.
+# a baseline measured in the same run: start-up, processor time and peak
+# memory against the least program that draws the same first window (and a
+# bare Qt Widgets window), a pick's round trip against a plain-socket and a
+# flushing Qt-socket ping-pong, a failed send against a busy loop, memory
+# after many games against after ten, the computer player's levels and
+# games per second, and start-up with a 10 MB settings file. Not part of
+# tools/test.sh.
 #
 #   bash tools/bench.sh
 # PALVO_BENCH_JOBS: build jobs (default: the number of processors).
 # PALVO_BENCH_QUICK=1: fewer runs and games, for a quick look.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# Start-up is timed on Xvfb when it is installed (tools/deps.sh test), else offscreen.
-tools/deps.sh
+# Start-up is timed on Xvfb under a private session bus, as on a desktop.
+tools/deps.sh bench
 dir=build-bench
 launcher=()
 command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
-benches=(palvo bench_baseline_window bench_startup bench_round_trip bench_send_wait bench_many_games
+benches=(palvo bench_same_pixels_window bench_baseline_window bench_startup bench_round_trip bench_send_wait bench_many_games
   bench_bot bench_settings_startup)
 cmake --build "$dir" -j "${PALVO_BENCH_JOBS:-$(nproc)}" --target "${benches[@]}"
 
@@ -55,17 +57,45 @@ start_xvfb() {
 
 echo "== machine: $(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg), $(date -u '+%Y-%m-%d %H:%M UTC')"
 status=0
-if start_xvfb; then
-  echo "== 1, 2. start-up and peak memory (Xvfb $display)"
-  # The program keeps Palvo.ini beside itself: a run starts without one.
+# The same-pixels program is a fair baseline only while it draws what palvo
+# draws: both first windows are compared pixel for pixel before timing.
+same_pixels() {
+  local which pid shot
+  for which in palvo bench_same_pixels_window; do
+    rm -f "$dir/Palvo.ini"
+    (cd "$work" && exec env HOME="$work" XDG_CONFIG_HOME="$work/config" DISPLAY="$display" QT_QPA_PLATFORM=xcb \
+      "$OLDPWD/$dir/$which") 2>/dev/null &
+    pid=$!
+    DISPLAY="$display" timeout 10 xdotool search --sync --onlyvisible --name Palvo >/dev/null 2>&1 || true
+    sleep 1
+    shot="$work/$which.png"
+    DISPLAY="$display" import -window root -crop 400x400+0+0 "$shot" 2>/dev/null || true
+    kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
+  done
+  compare -metric AE "$work/palvo.png" "$work/bench_same_pixels_window.png" /dev/null 2>&1
+}
+
+startup() {
   rm -f "$dir/Palvo.ini"
-  (cd "$work" && HOME="$work" XDG_CONFIG_HOME="$work/config" DISPLAY="$display" QT_QPA_PLATFORM=xcb \
-    "$OLDPWD/$dir/bench_startup" "$OLDPWD/$dir/palvo" "$OLDPWD/$dir/bench_baseline_window" $runs) || status=1
+  (cd "$work" && HOME="$work" XDG_CONFIG_HOME="$work/config" dbus-run-session -- \
+    "$OLDPWD/$dir/bench_startup" "$OLDPWD/$dir/palvo" "$OLDPWD/$dir/bench_same_pixels_window" \
+    "$OLDPWD/$dir/bench_baseline_window" $runs) 2> >(grep -v "Failed to set fd limit" >&2)
+}
+
+if start_xvfb; then
+  echo "== 1, 2. start-up and peak memory (Xvfb $display, private session bus)"
+  differing=$(same_pixels) || true
+  if [ "$differing" = 0 ]; then
+    echo "first windows of palvo and the same-pixels program: identical"
+  else
+    echo "first windows of palvo and the same-pixels program DIFFER ($differing pixels): its ratio means little"
+    status=1
+  fi
+  # The program keeps Palvo.ini beside itself: a run starts without one.
+  DISPLAY="$display" QT_QPA_PLATFORM=xcb startup || status=1
 else
   echo "== 1, 2. start-up and peak memory (offscreen: no Xvfb)"
-  rm -f "$dir/Palvo.ini"
-  (cd "$work" && HOME="$work" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen \
-    "$OLDPWD/$dir/bench_startup" "$OLDPWD/$dir/palvo" "$OLDPWD/$dir/bench_baseline_window" $runs) || status=1
+  QT_QPA_PLATFORM=offscreen startup || status=1
 fi
 export QT_QPA_PLATFORM=offscreen
 echo "== 3. a pick's round trip"

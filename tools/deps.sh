@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Palvo needs to build, run and test, if missing.
-# Usage: tools/deps.sh [test|package]   ("test" adds what the window tests
-# need; "package" what the Debian package is made with; "test" includes it)
+# Usage: tools/deps.sh [test|package|bench]   ("test" adds what the window
+# tests need; "package" what the Debian package is made with; "test"
+# includes it; "bench" what tools/bench.sh needs)
 set -euo pipefail
 # libqt6svg6 holds the SVG icon and image plugins that draw the program's icon.
 packages=(cmake g++ ninja-build pkg-config qt6-base-dev libqt6svg6 fonts-ipafont-gothic fonts-ipafont-mincho)
@@ -9,6 +10,11 @@ if [ "${1:-}" = test ]; then
   packages+=(xvfb xauth xdotool imagemagick clang libclang-rt-14-dev)
   # The installed program's checks: menu entry, AppStream data, manuals, package.
   packages+=(desktop-file-utils appstream man-db lintian)
+fi
+# The benchmarks time start-up on Xvfb under a private session bus and
+# compare the first windows' pixels.
+if [ "${1:-}" = bench ]; then
+  packages+=(xvfb xauth xdotool imagemagick dbus-daemon)
 fi
 if [ "${1:-}" = test ] || [ "${1:-}" = package ]; then
   packages+=(librsvg2-bin dpkg-dev file)
