@@ -10,6 +10,9 @@ if [ "${1:-}" = test ]; then
   packages+=(xvfb xauth xdotool imagemagick clang libclang-rt-14-dev)
   # The installed program's checks: menu entry, AppStream data, manuals, package.
   packages+=(desktop-file-utils appstream man-db lintian)
+  # Finding parents on a LAN of the test's own (a network namespace with
+  # its own system bus and Avahi daemon).
+  packages+=(avahi-daemon avahi-utils dbus iproute2)
 fi
 # The benchmarks time start-up on Xvfb under a private session bus and
 # compare the first windows' pixels.
