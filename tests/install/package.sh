@@ -47,6 +47,9 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for d in fonts-ipafont-gothic fonts-ipafont-mincho libqt6widgets6 libqt6network6 libc6; do
   grep -qw -- "$d" <<<"$depends" || fail "Depends lacks $d: $depends"
 done
+# Finding games on the LAN wants Avahi, which the game does without.
+grep -qw avahi <<<"$depends" && fail "Depends names Avahi: $depends"
+[ "$(dpkg-deb -f "$deb" Recommends)" = avahi-daemon ] || fail "Recommends is not avahi-daemon"
 
 lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1
 status=$?
