@@ -7,7 +7,6 @@
 // both grow with the number of games.
 //
 //   bench_many_games [GAMES]   (default 10000)
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <malloc.h>
@@ -44,12 +43,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the windows did not connect\n");
     return 1;
   }
-  // A side answers a pick at once, often right after its ready line; with
-  // Nagle's algorithm that answer would wait for the delayed
-  // acknowledgement of the ready line (40 ms), which a person's pick never
-  // meets. Memory is the figure here, so the sockets send at once.
-  for (Window* w : {&parent, &child})
-    for (QTcpSocket* s : w->link->findChildren<QTcpSocket*>()) s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   // Each side answers a pick on its turn, from the event loop as a click would.
   auto answer = [](Window& w) {
     return [&w] {

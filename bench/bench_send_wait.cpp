@@ -66,9 +66,8 @@ int main(int argc, char** argv) {
   // A peer that accepts the connection and never reads from it.
   QTcpServer server;
   server.listen(QHostAddress::LocalHost, 0);
-  auto* socket = new QTcpSocket;
-  TcpConnection stuck(socket);
-  stuck.connectTo(QHostAddress::LocalHost, server.serverPort());
+  TcpConnection stuck;
+  stuck.connectTo(Ipv4::localHost(), server.serverPort());
   QElapsedTimer t;
   t.start();
   while (!stuck.isConnected() && t.elapsed() < 5000) app.processEvents(QEventLoop::AllEvents, 10);
@@ -77,7 +76,7 @@ int main(int argc, char** argv) {
   while (!server.hasPendingConnections() && t.elapsed() < 5000) app.processEvents(QEventLoop::AllEvents, 10);
   QTcpSocket* peer = server.nextPendingConnection();
   if (peer) peer->setReadBufferSize(1024);
-  // Fill the system's buffers and then ours until nothing more is taken.
+  // Fill the system's buffers until nothing more is taken.
   const QByteArray chunk(16 * 1024, 'x');
   int refusedInARow = 0;
   t.restart();
@@ -85,13 +84,13 @@ int main(int argc, char** argv) {
     refusedInARow = stuck.send(chunk.constData(), chunk.size()) > 0 ? 0 : refusedInARow + 1;
     app.processEvents(QEventLoop::AllEvents, 2);
   }
-  std::printf("connected %d, queued %lld bytes unsent after %lld ms of filling\n", stuck.isConnected(),
-              static_cast<long long>(socket->bytesToWrite()), static_cast<long long>(t.elapsed()));
+  std::printf("connected %d, full after %lld ms of filling\n", stuck.isConnected(),
+              static_cast<long long>(t.elapsed()));
   bool failed = false;
   const Figure full = measure([&] { failed = !sendText(&stuck, text, systemTicks); });
   print("peer reads nothing, buffers full", full, spin, failed);
 
-  TcpConnection unopened(new QTcpSocket);
+  TcpConnection unopened;
   const Figure closed = measure([&] { failed = !sendText(&unopened, text, systemTicks); });
   print("connection not open", closed, spin, failed);
   std::printf("%-34s cpu %7.1f ms  wall %7.1f ms\n", "busy loop (baseline)", spin.cpu, spin.wall);

@@ -78,7 +78,7 @@ inline bool waitFor(const std::function<bool()>& done, int ms = 5000) {
 inline bool connectWindows(Window& parent, Window& child) {
   for (Window* w : {&parent, &child}) {
     w->setHostAddressCaption("127.0.0.1");
-    w->link->setListenAddress(QHostAddress(QHostAddress::LocalHost));
+    w->link->setListenAddress(Ipv4::localHost());
     w->link->setAnyPortAllowed(true);
     w->state.Port = 0;
   }

@@ -304,7 +304,7 @@ void TMainForm::MenuComputerClick() {
   auto* computer = new bot::BotSide(bot::Level::Careful, sjis("コンピュータ"),
                                     QRandomGenerator::global()->generate64(), this);
   QByteArray error;
-  if (!computer->listen(QHostAddress(QHostAddress::LocalHost), 0, &error)) {
+  if (!computer->listen(Ipv4::localHost(), 0, &error)) {
     delete computer;
     throw CommandError(error);
   }

@@ -9,7 +9,6 @@
 // when the opponent leaves; 1 when the port cannot be opened or the
 // connection fails; 2 for arguments it does not understand.
 #include <QCoreApplication>
-#include <QHostAddress>
 #include <QStringList>
 
 #include <cstdio>
@@ -133,7 +132,7 @@ int main(int argc, char** argv) {
 
   QByteArray error;
   if (o.parent) {
-    if (!side.listen(QHostAddress(QHostAddress::AnyIPv4), o.port, &error)) {
+    if (!side.listen(Ipv4::any(), o.port, &error)) {
       std::fprintf(stderr, "palvo-bot: cannot listen on port %u: %s\n", unsigned(o.port),
                    local(error).constData());
       return 1;

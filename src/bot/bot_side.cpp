@@ -30,7 +30,7 @@ BotSide::BotSide(Level level, const QByteArray& name, uint64_t seed, QObject* pa
 
 BotSide::~BotSide() = default;
 
-bool BotSide::listen(const QHostAddress& address, quint16 port, QByteArray* error) {
+bool BotSide::listen(Ipv4 address, quint16 port, QByteArray* error) {
   link->setListenAddress(address);
   link->setAnyPortAllowed(true);
   state.Port = port;

@@ -7,11 +7,11 @@
 // from the event loop, never inside the send or the message that caused it:
 // the child starts each game, and a side whose turn it is picks.
 #include <QByteArray>
-#include <QHostAddress>
 #include <QObject>
 
 #include <memory>
 
+#include "base/ipv4.h"
 #include "bot/strategy.h"
 #include "game/game.h"
 #include "game/player_state.h"
@@ -31,7 +31,7 @@ class BotSide : public QObject, public LinkWindow {
 
   // As parent: listens at address and port (0: any free port). False, with
   // the reason in *error, when the port cannot be opened.
-  bool listen(const QHostAddress& address, quint16 port, QByteArray* error);
+  bool listen(Ipv4 address, quint16 port, QByteArray* error);
   quint16 port() const;
   // As child: connects to address and port; the outcome comes as
   // connectedChanged() or connectFailed(). False, with the reason, when

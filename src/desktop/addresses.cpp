@@ -1,6 +1,9 @@
 #include "desktop/addresses.h"
 
-#include <QNetworkInterface>
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 
@@ -8,29 +11,32 @@
 
 namespace desktop {
 
-QList<QHostAddress> connectAddresses(const QList<QHostAddress>& all) {
-  QList<QHostAddress> found;
-  for (const QHostAddress& a : all) {
-    if (a.protocol() != QAbstractSocket::IPv4Protocol) continue;
-    // Interface addresses may carry a scope; the child types the bare one.
-    const QHostAddress bare(a.toIPv4Address());
-    if (!found.contains(bare)) found.append(bare);
-  }
-  std::stable_partition(found.begin(), found.end(),
-                        [](const QHostAddress& a) { return !a.isLoopback(); });
+QList<Ipv4> connectAddresses(const QList<Ipv4>& all) {
+  QList<Ipv4> found;
+  for (const Ipv4 a : all)
+    if (!found.contains(a)) found.append(a);
+  std::stable_partition(found.begin(), found.end(), [](Ipv4 a) { return !a.isLoopback(); });
   return found;
 }
 
-QList<QHostAddress> localConnectAddresses() {
-  return connectAddresses(QNetworkInterface::allAddresses());
+QList<Ipv4> localConnectAddresses() {
+  QList<Ipv4> all;
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return all;
+  for (const ifaddrs* i = list; i; i = i->ifa_next) {
+    if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+    all.append(Ipv4(ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr)));
+  }
+  ::freeifaddrs(list);
+  return connectAddresses(all);
 }
 
-QByteArray whereToConnectText(const QList<QHostAddress>& addresses, quint16 port) {
+QByteArray whereToConnectText(const QList<Ipv4>& addresses, quint16 port) {
   QByteArray text = codec::sjis("子の側では 設定 → 入力 で、\n"
                                 "次のアドレスのどれかとポートを\n"
                                 "入力してください。\n\nアドレス:\n");
   if (addresses.isEmpty()) text += codec::sjis("    (見つかりません)\n");
-  for (const QHostAddress& a : addresses) text += "    " + a.toString().toLatin1() + "\n";
+  for (const Ipv4 a : addresses) text += "    " + a.toText() + "\n";
   text += codec::sjis("\nポート: ") + QByteArray::number(port);
   return text;
 }

@@ -5,10 +5,12 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
-#include <QHostAddress>
 #include <QPointer>
 #include <QTimer>
 
+#include <optional>
+
+#include "base/ipv4.h"
 #include "discovery/avahi.h"
 
 namespace discovery {
@@ -174,8 +176,8 @@ void Browser::resolve(const QString& key, int interface, int protocol, const QSt
             Heard& h = heard_[key];
             h.resolving = false;
             const QList<QVariant> r = w->reply().arguments();
-            const QHostAddress address(r.value(7).toString());
-            if (w->isError() || r.size() < 9 || address.protocol() != QAbstractSocket::IPv4Protocol) {
+            const std::optional<Ipv4> address = Ipv4::parse(r.value(7).toString().toLatin1());
+            if (w->isError() || r.size() < 9 || !address) {
               if (tries >= ResolveTries) return;
               QTimer::singleShot(1000, this, [=, this] {
                 if (generation != generation_ || !heard_.contains(key) || heard_[key].reported) return;
@@ -185,7 +187,7 @@ void Browser::resolve(const QString& key, int interface, int protocol, const QSt
               return;
             }
             h.parent.host = lanText(r[5].toString());
-            h.parent.address = address.toString();
+            h.parent.address = address->toString();
             h.parent.port = static_cast<quint16>(r[8].toUInt());
             h.reported = true;
             emit parentFound(h.parent);

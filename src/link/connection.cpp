@@ -1,15 +1,17 @@
 #include "link/connection.h"
 
-#include <QTcpSocket>
+#include <QSocketNotifier>
 #include <QThread>
 
-#include <fcntl.h>
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cerrno>
 
 Connection::Connection(QObject* parent) : QObject(parent) {}
 
@@ -66,96 +68,118 @@ void Connection::disposeIfDone() {
 
 // --- TcpConnection ---------------------------------------------------------------
 
-TcpConnection::TcpConnection(QTcpSocket* socket, QObject* parent)
-    : Connection(parent), socket_(socket) {
-  socket_->setParent(this);
-  socket_->setReadBufferSize(ReadBufferSize);
-  if (socket_->state() == QAbstractSocket::ConnectedState) keepDescriptor();
-  // Qt's signals are taken up from the event loop: nothing of ours runs
-  // inside QAbstractSocket's own code, which may not expect to be closed or
-  // deleted under its feet. Only what must happen before Qt discards its
-  // buffers (takeEnd) runs at once, and it raises nothing.
-  // From the moment Qt knows, an error is no longer one of connecting.
-  connect(socket_, &QTcpSocket::connected, this, [this] {
-    connecting_ = false;
-    keepDescriptor();
-  });
-  connect(socket_, &QTcpSocket::connected, this, &TcpConnection::onConnected,
-          Qt::QueuedConnection);
-  connect(socket_, &QTcpSocket::disconnected, this, [this] { takeEnd(std::nullopt); });
-  connect(socket_, &QTcpSocket::readyRead, this, &TcpConnection::onReadyRead,
-          Qt::QueuedConnection);
-  connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-    if (ended() || pendingError_) return;
-    if (connecting_) {
-      // Refused, unreachable, timed out: the attempt ends with its error.
-      pendingError_ = protocol::errorKindFor(error, protocol::SocketActivity::Connecting)
-                          .value_or(protocol::ErrorConnect);
-      QMetaObject::invokeMethod(this, &TcpConnection::onErrorQueued, Qt::QueuedConnection);
-      return;
-    }
-    takeEnd(error);
-  });
+namespace {
+
+bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+
+// Each message goes out at once: a pick sent right behind a ready message
+// must not wait for the peer's delayed acknowledgement.
+void sendAtOnce(int fd) {
+  const int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
-TcpConnection::~TcpConnection() { detachSocket(); }
+}  // namespace
 
-void TcpConnection::detachSocket() {
-  if (!socket_) return;
-  socket_->disconnect(this);
-  socket_->abort();
-  dropDescriptor();
+TcpConnection::TcpConnection(QObject* parent) : Connection(parent) {}
+
+TcpConnection::TcpConnection(int descriptor, QObject* parent)
+    : Connection(parent), fd_(descriptor), state_(State::Connected) {
+  sendAtOnce(fd_);
+  watch();
+  readable_->setEnabled(true);
 }
 
-void TcpConnection::keepDescriptor() {
-  // Each message goes out at once: a pick sent right behind a ready
-  // message must not wait for the peer's delayed acknowledgement.
-  socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-  if (fd_ >= 0) return;
-  const auto native = socket_->socketDescriptor();
-  // Out of descriptors: the connection still works, only a reset then
-  // reads as a close.
-  if (native >= 0) fd_ = ::fcntl(static_cast<int>(native), F_DUPFD_CLOEXEC, 0);
+TcpConnection::~TcpConnection() { closeDescriptor(); }
+
+void TcpConnection::watch() {
+  // Both start resting; their handlers run from the event loop, and each
+  // notifier rests again before anything of ours runs, so a handler that
+  // opens a box (a nested loop) is never entered again for the same event.
+  readable_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+  readable_->setEnabled(false);
+  connect(readable_, &QSocketNotifier::activated, this, &TcpConnection::onReadable);
+  writable_ = new QSocketNotifier(fd_, QSocketNotifier::Write, this);
+  writable_->setEnabled(false);
+  connect(writable_, &QSocketNotifier::activated, this, &TcpConnection::onWritable);
 }
 
-void TcpConnection::dropDescriptor() {
-  if (fd_ < 0) return;
-  ::close(fd_);
-  fd_ = -1;
+void TcpConnection::closeDescriptor() {
+  // The notifiers may be inside their own activation: they rest, and go
+  // with the connection.
+  if (readable_) readable_->setEnabled(false);
+  if (writable_) writable_->setEnabled(false);
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
 }
 
-void TcpConnection::takeEnd(std::optional<QAbstractSocket::SocketError> error) {
-  if (endTaken_ || ended() || connecting_ || pendingError_) return;
-  endTaken_ = true;
-  // What Qt had read, then what the system still holds: all of it came
-  // before the end.
-  if (socket_->isOpen() && socket_->bytesAvailable() > 0) framer().append(socket_->readAll());
-  bool reset = false;
+void TcpConnection::connectTo(Ipv4 address, quint16 port) {
+  if (state_ != State::Unconnected) return;
+  state_ = State::Connecting;
+  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  int error = fd_ < 0 ? errno : 0;
   if (fd_ >= 0) {
-    tcp_info info{};
-    socklen_t size = sizeof info;
-    // The peer's FIN leaves the socket waiting for our close; a reset has
-    // closed it already.
-    if (::getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &size) == 0)
-      reset = info.tcpi_state == TCP_CLOSE;
-    char chunk[4096];
-    while (!framer().overflowed()) {
-      const ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
-      if (n <= 0) break;
-      framer().append(chunk, n);
-    }
-    dropDescriptor();
+    sendAtOnce(fd_);
+    watch();
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(address.value());
+    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 && errno != EINPROGRESS)
+      error = errno;
   }
-  std::optional<int> kind;
-  if (sending_) {
-    // The bytes could not be written: the send has failed.
-    kind = protocol::ErrorSend;
-  } else if (!error || *error == QAbstractSocket::RemoteHostClosedError) {
-    if (reset) kind = protocol::ErrorDisconnect;
-  } else {
-    kind = protocol::errorKindFor(*error, protocol::SocketActivity::Other);
+  if (error == 0) {
+    // Established or under way: the socket becomes writable either way.
+    writable_->setEnabled(true);
+    return;
   }
-  if (sending_) {
+  // Refused at once (or no socket at all): the outcome still arrives from
+  // the event loop, as for an attempt under way.
+  closeDescriptor();
+  state_ = State::Closed;
+  pendingError_ = protocol::ErrorConnect;
+  QMetaObject::invokeMethod(this, &TcpConnection::onErrorQueued, Qt::QueuedConnection);
+}
+
+void TcpConnection::onWritable() {
+  writable_->setEnabled(false);
+  if (state_ != State::Connecting || ended()) return;
+  int error = 0;
+  socklen_t size = sizeof error;
+  if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
+  if (error != 0) {
+    // Refused, unreachable, timed out: the attempt ends with its error.
+    closeDescriptor();
+    state_ = State::Closed;
+    raiseError(protocol::ErrorConnect);
+    return;
+  }
+  state_ = State::Connected;
+  readable_->setEnabled(true);
+  ConnectionHold keep(this);
+  emit connectedEvent(this);
+}
+
+void TcpConnection::onReadable() {
+  // Rests until the link has read all there is (see receiveLength).
+  readable_->setEnabled(false);
+  if (ended() || peerClosed()) return;
+  ConnectionHold keep(this);
+  emit readEvent(this);
+}
+
+void TcpConnection::takeEnd(int systemError, protocol::SocketActivity activity) {
+  if (state_ != State::Connected || ended() || peerClosed()) return;
+  // What the system still holds came before the end.
+  char chunk[4096];
+  while (!framer().overflowed()) {
+    const ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (n <= 0) break;
+    framer().append(chunk, n);
+  }
+  closeDescriptor();
+  state_ = State::Closed;
+  const std::optional<int> kind = protocol::errorKindFor(systemError, activity);
+  if (activity == protocol::SocketActivity::Sending) {
     // The send that met it reports it before it gives up (sendText).
     setPeerClosed();
     pendingError_ = kind;
@@ -168,51 +192,61 @@ void TcpConnection::takeEnd(std::optional<QAbstractSocket::SocketError> error) {
   QMetaObject::invokeMethod(this, &TcpConnection::onEnded, Qt::QueuedConnection);
 }
 
-void TcpConnection::connectTo(const QHostAddress& address, quint16 port) {
-  connecting_ = true;
-  socket_->connectToHost(address, port);
-}
-
 qint64 TcpConnection::send(const char* data, qint64 count) {
   if (!isConnected()) return 0;
-  const qint64 room = MaxUnsent - socket_->bytesToWrite();
-  if (room <= 0) return -1;
-  sending_ = true;
-  const qint64 written = socket_->write(data, std::min(count, room));
-  // Hand the bytes to the system now; what it cannot take yet stays queued.
-  socket_->flush();
-  sending_ = false;
-  // Qt took the bytes, but the system refused them (the peer reset the
-  // connection): they are lost, and the send has failed.
-  if (endTaken_ || socket_->state() != QAbstractSocket::ConnectedState) return -1;
-  return written < 0 ? -1 : written;
+  const ssize_t n = ::send(fd_, data, static_cast<size_t>(count), MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (n >= 0) return n;
+  const int error = errno;
+  // The system's buffer is full: nothing can be taken now.
+  if (wouldBlock(error) || error == ENOBUFS) return -1;
+  // The peer reset the connection, or the network failed: the send has.
+  takeEnd(error, protocol::SocketActivity::Sending);
+  return -1;
 }
 
 qint64 TcpConnection::receiveLength() {
-  if (ended()) return 0;
-  return socket_->bytesAvailable();
+  if (!isConnected()) return 0;
+  int waiting = 0;
+  if (::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0) return waiting;
+  // Nothing to read: the peer's end (recv's 0, or its error: a reset), or
+  // simply nothing yet, and then the notifier watches again.
+  char probe;
+  const ssize_t n = ::recv(fd_, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+  if (n > 0) return 1;
+  const int error = n == 0 ? 0 : errno;
+  if (n < 0 && wouldBlock(error)) {
+    readable_->setEnabled(true);
+    return 0;
+  }
+  takeEnd(error, protocol::SocketActivity::Other);
+  return 0;
 }
 
 qint64 TcpConnection::receive(char* buffer, qint64 count) {
-  if (ended()) return 0;
-  if (socket_->bytesAvailable() <= 0) return socket_->state() == QAbstractSocket::ConnectedState ? -1 : 0;
-  return socket_->read(buffer, count);
+  if (!isConnected()) return 0;
+  const ssize_t n = ::recv(fd_, buffer, static_cast<size_t>(count), MSG_DONTWAIT);
+  if (n > 0) return n;
+  const int error = n == 0 ? 0 : errno;
+  if (n < 0 && wouldBlock(error)) {
+    readable_->setEnabled(true);
+    return -1;
+  }
+  // The end is raised once what came before it is handled.
+  takeEnd(error, protocol::SocketActivity::Other);
+  return -1;
 }
 
 void TcpConnection::close() {
   if (ended()) return;
-  // Ours to end: whatever Qt still reports about it is of no interest.
-  socket_->disconnect(this);
-  if (socket_->state() == QAbstractSocket::ConnectedState) socket_->flush();
-  socket_->abort();
-  dropDescriptor();
-  connecting_ = false;
+  // Ours to end: the system sends what it still holds, then the close.
+  closeDescriptor();
+  state_ = State::Closed;
   pendingError_.reset();
   raiseDisconnect();
 }
 
 bool TcpConnection::isConnected() const {
-  return !ended() && !peerClosed() && socket_->state() == QAbstractSocket::ConnectedState;
+  return !ended() && !peerClosed() && state_ == State::Connected;
 }
 
 void TcpConnection::waitForSendRoom(int ms) {
@@ -221,16 +255,13 @@ void TcpConnection::waitForSendRoom(int ms) {
   // loop runs again, which a send does not do, so the rest of the time is
   // slept at once instead of waking the processor every millisecond.
   if (!isConnected()) {
-    QThread::msleep(ms);
+    QThread::msleep(static_cast<unsigned long>(ms));
     return;
   }
-  if (socket_->bytesToWrite() > 0) {
-    sending_ = true;
-    const bool progressed = socket_->waitForBytesWritten(ms);
-    sending_ = false;
-    if (progressed) return;
-  }
-  QThread::msleep(1);
+  // Until the system takes bytes again, or the socket fails (the next
+  // send then says how).
+  pollfd p{fd_, POLLOUT, 0};
+  ::poll(&p, 1, ms);
 }
 
 void TcpConnection::raisePendingError() {
@@ -238,22 +269,9 @@ void TcpConnection::raisePendingError() {
   raiseError(*pendingError_);
 }
 
-void TcpConnection::onConnected() {
-  if (ended()) return;
-  connecting_ = false;
-  ConnectionHold keep(this);
-  emit connectedEvent(this);
-}
-
 void TcpConnection::onEnded() {
   if (ended()) return;
   // The read handler dispatches what is left, then raises the end.
-  ConnectionHold keep(this);
-  emit readEvent(this);
-}
-
-void TcpConnection::onReadyRead() {
-  if (ended() || peerClosed()) return;
   ConnectionHold keep(this);
   emit readEvent(this);
 }
@@ -265,7 +283,6 @@ void TcpConnection::onErrorQueued() {
 
 void TcpConnection::raiseError(int kind) {
   pendingError_.reset();
-  connecting_ = false;
   ConnectionHold keep(this);
   emit errorEvent(this, kind);
 }

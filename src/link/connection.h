@@ -10,17 +10,17 @@
 // ConnectionHold; the owner disposes of it only when it has ended and no
 // one holds it.
 #include <QByteArray>
-#include <QHostAddress>
 #include <QObject>
 #include <QPointer>
 
 #include <optional>
 #include <utility>
 
+#include "base/ipv4.h"
 #include "link/message_framer.h"
 #include "link/protocol.h"
 
-class QTcpSocket;
+class QSocketNotifier;
 
 class Connection : public QObject {
   Q_OBJECT
@@ -139,21 +139,30 @@ class ConnectionHold {
   QPointer<Connection> c_;
 };
 
-// A connection over a QTcpSocket. Qt's read buffer is bounded, so while
-// the link does not read, TCP holds the peer back; sends are refused while
-// too much is queued unsent. Every socket signal is taken up from the event
-// loop, never inside Qt's own socket code.
+// A connection over a TCP socket of the system, non-blocking, watched by
+// QSocketNotifier on the GUI thread. Nothing is buffered here: a send hands
+// the bytes to the system at once (TCP_NODELAY: each message goes out
+// without waiting for the peer's delayed acknowledgement), and while the
+// link does not read, the system's buffers fill and TCP holds the peer back.
+//
+// Reading: when bytes arrive the read event is raised from the notifier,
+// which then rests until the link has read everything (receiveLength or
+// receive found nothing more), so a link that stops reading while boxes
+// are open is not woken again and again. The end of the peer's side is
+// found by reading: recv's 0 is a close, its error (ECONNRESET) a reset;
+// what arrived before it is handled first (peerClosed), then the end.
 class TcpConnection : public Connection {
   Q_OBJECT
  public:
-  static constexpr qint64 ReadBufferSize = 64 * 1024;
-  static constexpr qint64 MaxUnsent = 64 * 1024;
-
-  // Takes the socket over: an accepted one, or a fresh one for connectTo().
-  explicit TcpConnection(QTcpSocket* socket, QObject* parent = nullptr);
+  // A fresh socket for connectTo().
+  explicit TcpConnection(QObject* parent = nullptr);
+  // Takes over an accepted, connected socket descriptor.
+  explicit TcpConnection(int descriptor, QObject* parent = nullptr);
   ~TcpConnection() override;
 
-  void connectTo(const QHostAddress& address, quint16 port);
+  // Starts a connection attempt; its outcome arrives as the connect event
+  // or as the error event with the connect kind, from the event loop.
+  void connectTo(Ipv4 address, quint16 port);
 
   qint64 send(const char* data, qint64 count) override;
   qint64 receiveLength() override;
@@ -163,31 +172,28 @@ class TcpConnection : public Connection {
   void waitForSendRoom(int ms) override;
   void raisePendingError() override;
 
-  QTcpSocket* socket() const { return socket_; }
+  // The system's socket, -1 once it is closed.
+  int descriptor() const { return fd_; }
 
  private:
-  void onConnected();
+  enum class State { Unconnected, Connecting, Connected, Closed };
+  void watch();
+  void onReadable();
+  void onWritable();
   void onEnded();
-  void onReadyRead();
   void onErrorQueued();
   void raiseError(int kind);
-  void detachSocket();
-  // Qt has ended the socket on its own (the peer closed or reset it, or a
-  // send or receive failed): keep every byte that had arrived, tell a
-  // reset from a close, and let go of the system socket.
-  void takeEnd(std::optional<QAbstractSocket::SocketError> error);
-  // A second descriptor of the system socket, so that what Qt no longer
-  // reads can still be read, and the TCP state told, once Qt has closed
-  // its own; -1 when there is none.
-  void keepDescriptor();
-  void dropDescriptor();
+  // The peer's side has ended (systemError 0: a close) or the socket
+  // failed: keep every byte that had arrived, let go of the socket, and
+  // let the read handler raise the end once those bytes are handled.
+  void takeEnd(int systemError, protocol::SocketActivity activity);
+  void closeDescriptor();
 
-  QTcpSocket* socket_;
   int fd_ = -1;
-  bool endTaken_ = false;
-  bool connecting_ = false;
-  bool sending_ = false;
-  // An error Qt reported that has not been raised yet, with the kind it
-  // had when it happened.
+  State state_ = State::Unconnected;
+  QSocketNotifier* readable_ = nullptr;
+  QSocketNotifier* writable_ = nullptr;
+  // An error that has not been raised yet, with the kind it had when it
+  // happened.
   std::optional<int> pendingError_;
 };

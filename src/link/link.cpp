@@ -64,7 +64,7 @@ void Link::wire(ClientSocket* client, ServerSocket* server) {
     });
   });
   server->setKeep([this](const Connection* c) { return c == state_.PeerSocket; });
-  connect(server, &ServerSocket::AcceptError, this, [this](QAbstractSocket::SocketError) {
+  connect(server, &ServerSocket::AcceptError, this, [this](int) {
     // The listening socket's own trouble: told once, while it lasts.
     window_.errorBox(sjis("新しい接続を受け付けられません（同時に開ける接続の数が上限に達しました）。"
                           "接続が閉じられると、受け付けを再開します"));
@@ -101,7 +101,7 @@ void Link::MenuOyaClick() {
   const int32_t lowest = anyPortAllowed_ ? 0 : 1;
   if (port < lowest || port > 65535)
     failParentActivation(protocol::activationErrorText(ActivationFailure::PortOutOfRange, port));
-  QAbstractSocket::SocketError error = QAbstractSocket::UnknownSocketError;
+  int error = 0;
   if (!ServerSocket1->listen(listenAddress_, static_cast<quint16>(port), &error))
     failParentActivation(
         protocol::activationErrorText(protocol::listenFailure(error, port), port));

@@ -10,7 +10,6 @@
 // a send. Connections stay valid while a handler holds them (see
 // Connection); everything else is read again after such a point.
 #include <QByteArray>
-#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -18,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "base/ipv4.h"
 #include "game/game.h"
 #include "game/player_state.h"
 #include "link/connection.h"
@@ -74,7 +74,7 @@ class Link : public QObject {
   // --- Set-up -----------------------------------------------------------------
   void setTickCounter(TickCounter ticks) { ticks_ = std::move(ticks); }
   // Where the parent listens (all IPv4 addresses unless told otherwise).
-  void setListenAddress(const QHostAddress& address) { listenAddress_ = address; }
+  void setListenAddress(Ipv4 address) { listenAddress_ = address; }
   // Lets Port 0 mean "any free port" for the parent (tests).
   void setAnyPortAllowed(bool allowed) { anyPortAllowed_ = allowed; }
   quint16 listeningPort() const;
@@ -101,7 +101,7 @@ class Link : public QObject {
   Game& game_;
   LinkWindow& window_;
   TickCounter ticks_ = systemTicks;
-  QHostAddress listenAddress_ = QHostAddress(QHostAddress::AnyIPv4);
+  Ipv4 listenAddress_ = Ipv4::any();
   bool anyPortAllowed_ = false;
   // The child's connection when there is none: takes nothing, so a send
   // fails after the time limit, as on a connection that has ended.

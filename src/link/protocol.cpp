@@ -1,5 +1,7 @@
 #include "link/protocol.h"
 
+#include <cerrno>
+
 #include "base/codec.h"
 
 namespace protocol {
@@ -37,37 +39,29 @@ QByteArray errorText(int kind) {
   }
 }
 
-std::optional<int> errorKindFor(QAbstractSocket::SocketError error, SocketActivity activity) {
-  using E = QAbstractSocket::SocketError;
-  if (error == E::RemoteHostClosedError) return std::nullopt;
+std::optional<int> errorKindFor(int systemError, SocketActivity activity) {
+  if (systemError == 0) return std::nullopt;
   switch (activity) {
     case SocketActivity::Connecting: return ErrorConnect;
     case SocketActivity::Sending: return ErrorSend;
     case SocketActivity::Other: break;
   }
-  // On an established connection Qt reports errors from its reading; a
-  // network that went away, or a peer that stopped answering, ends it.
-  if (error == E::NetworkError || error == E::SocketTimeoutError) return ErrorDisconnect;
-  if (error == E::UnknownSocketError) return ErrorGeneral;
-  return ErrorReceive;
+  // On an established connection: a reset, a network that went away or a
+  // peer that stopped answering ends it; anything else failed the reading.
+  switch (systemError) {
+    case ECONNRESET:
+    case EPIPE:
+    case ETIMEDOUT:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENETRESET:
+    case EHOSTUNREACH:
+    case ECONNABORTED: return ErrorDisconnect;
+    default: return ErrorReceive;
+  }
 }
 
-std::optional<QHostAddress> parseIPv4(const QByteArray& text) {
-  const QList<QByteArray> parts = text.split('.');
-  if (parts.size() != 4) return std::nullopt;
-  quint32 value = 0;
-  for (const QByteArray& part : parts) {
-    if (part.isEmpty() || part.size() > 3) return std::nullopt;
-    int n = 0;
-    for (char c : part) {
-      if (c < '0' || c > '9') return std::nullopt;
-      n = n * 10 + (c - '0');
-    }
-    if (n > 255) return std::nullopt;
-    value = (value << 8) | static_cast<quint32>(n);
-  }
-  return QHostAddress(value);
-}
+std::optional<Ipv4> parseIPv4(const QByteArray& text) { return Ipv4::parse(text); }
 
 bool isNumericAddress(const QByteArray& text) {
   for (char c : text)
@@ -117,10 +111,10 @@ QByteArray hostNotFoundText(const QByteArray& name) {
          sjis("「設定」→「入力」で親のコンピュータの名前かアドレスを確かめて下さい");
 }
 
-ActivationFailure listenFailure(QAbstractSocket::SocketError error, int32_t port) {
-  using E = QAbstractSocket::SocketError;
-  if (error == E::AddressInUseError) return ActivationFailure::PortInUse;
-  if (error == E::SocketAccessError && port < 1024) return ActivationFailure::PortNeedsAdmin;
+ActivationFailure listenFailure(int systemError, int32_t port) {
+  if (systemError == EADDRINUSE) return ActivationFailure::PortInUse;
+  if ((systemError == EACCES || systemError == EPERM) && port < 1024)
+    return ActivationFailure::PortNeedsAdmin;
   return ActivationFailure::ListenFailed;
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 // The texts the two programs exchange and the rules for reading them, plus
 // the notices the link shows. All texts are CP932 bytes.
-#include <QAbstractSocket>
 #include <QByteArray>
-#include <QHostAddress>
 
 #include <cstdint>
 #include <optional>
+
+#include "base/ipv4.h"
 
 namespace protocol {
 
@@ -41,15 +41,16 @@ enum ErrorKind : int {
 // The notice for an error kind; a kind outside 0..4 reads as a line error.
 QByteArray errorText(int kind);
 
-// What a socket was doing when Qt reported an error.
+// What a socket was doing when the system reported an error.
 enum class SocketActivity { Connecting, Sending, Other };
-// The error kind for a Qt socket error, or nothing when it is no error of
-// ours: a peer that closes its end has simply disconnected.
-std::optional<int> errorKindFor(QAbstractSocket::SocketError error, SocketActivity activity);
+// The error kind for the system's error number (errno) on a connection, or
+// nothing when it is no error of ours (0: the peer closed its end, and has
+// simply disconnected).
+std::optional<int> errorKindFor(int systemError, SocketActivity activity);
 
 // A dotted-decimal IPv4 address ("127.0.0.1"): four decimal parts 0..255,
 // digits only. No name look-up, no short forms, no IPv6.
-std::optional<QHostAddress> parseIPv4(const QByteArray& text);
+std::optional<Ipv4> parseIPv4(const QByteArray& text);
 // Digits and dots only: meant as a dotted address, never looked up as a
 // name ("127.1" is a mistake, not a host).
 bool isNumericAddress(const QByteArray& text);
@@ -68,7 +69,7 @@ enum class ActivationFailure {
 };
 QByteArray activationErrorText(ActivationFailure failure, int32_t port,
                                const QByteArray& address = QByteArray());
-// The failure for a listening socket's error at port.
-ActivationFailure listenFailure(QAbstractSocket::SocketError error, int32_t port);
+// The failure for the system's error number (errno) of listening at port.
+ActivationFailure listenFailure(int systemError, int32_t port);
 
 }  // namespace protocol

@@ -4,10 +4,9 @@
 
 #include "link/connection.h"
 
-uint32_t systemTicks() {
+int64_t systemTicks() {
   using namespace std::chrono;
-  const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-  return static_cast<uint32_t>(static_cast<uint64_t>(ms));
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 bool sendText(Connection* connection, const QByteArray& text, const TickCounter& ticks) {
@@ -20,7 +19,7 @@ bool sendText(Connection* connection, const QByteArray& text, const TickCounter&
   bytes.append('\0');
   const char* next = bytes.constData();
   qint64 left = bytes.size();
-  const uint32_t start = ticks();
+  const int64_t start = ticks();
   for (;;) {
     qint64 accepted = connection->send(next, left);
     // An error the socket met while taking the bytes is reported now, so
@@ -31,8 +30,8 @@ bool sendText(Connection* connection, const QByteArray& text, const TickCounter&
     next += accepted;
     left -= accepted;
     if (left == 0) return true;
-    // Unsigned arithmetic: the difference is right across a wrap to zero.
-    const uint32_t elapsed = ticks() - start;
+    if (!keep.get() || connection->ended() || connection->peerClosed()) return false;
+    const int64_t elapsed = ticks() - start;
     if (elapsed > SendTimeLimitMs) return false;
     connection->waitForSendRoom(static_cast<int>(SendTimeLimitMs - elapsed) + 1);
   }

@@ -9,16 +9,19 @@
 
 class Connection;
 
-// A millisecond tick counter that wraps around at 2^32, like the system's.
-using TickCounter = std::function<uint32_t()>;
-uint32_t systemTicks();
+// Milliseconds on a steady clock: never set back, never wrapping.
+using TickCounter = std::function<int64_t()>;
+// std::chrono::steady_clock's.
+int64_t systemTicks();
 
 // How long a send keeps offering bytes: it gives up once more than this
 // many milliseconds have passed since its first offer.
-constexpr uint32_t SendTimeLimitMs = 1000;
+constexpr int64_t SendTimeLimitMs = 1000;
 
 // Sends text and its zero byte on connection. Bytes that are not taken are
 // offered again (the connection waits for room between offers rather than
 // spinning) until all are taken: true; or until more than SendTimeLimitMs
-// have passed: false. No connection at all fails at once.
+// have passed: false. No connection at all fails at once, and so does one
+// that has ended or whose peer has closed its end (no byte can arrive
+// there any more; waiting would only freeze the window).
 bool sendText(Connection* connection, const QByteArray& text, const TickCounter& ticks);

@@ -1,15 +1,18 @@
 #include "link/sockets.h"
 
-#include <QHostInfo>
 #include <QSocketNotifier>
-#include <QTcpSocket>
+#include <QThread>
+#include <QUrl>
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
+#include <optional>
 #include <utility>
 
 // --- ClientSocket -------------------------------------------------------------------
@@ -24,31 +27,57 @@ ClientSocket::~ClientSocket() {
   }
 }
 
+namespace {
+
+// The first IPv4 address of name, asked of the system's resolver (hosts
+// file, DNS, mDNS as the system is set up). Blocks: runs on a thread.
+std::optional<Ipv4> resolveIPv4(const QByteArray& name) {
+  if (name.isEmpty()) return std::nullopt;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;  // the parent listens on IPv4 only
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(name.constData(), nullptr, &hints, &found) != 0) return std::nullopt;
+  std::optional<Ipv4> address;
+  for (const addrinfo* a = found; a && !address; a = a->ai_next) {
+    if (a->ai_family == AF_INET && a->ai_addrlen >= sizeof(sockaddr_in))
+      address = Ipv4(ntohl(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr));
+  }
+  ::freeaddrinfo(found);
+  return address;
+}
+
+}  // namespace
+
 void ClientSocket::lookUp(const QString& name, const QByteArray& typed, quint16 port) {
   if (connection_) closeAll();
   abortLookUp();
-  lookupId_ = QHostInfo::lookupHost(name, this, [this, typed, port](const QHostInfo& info) {
-    lookupId_ = -1;
-    // The parent listens on IPv4 only.
-    for (const QHostAddress& address : info.addresses()) {
-      if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-        open(address, port);
-        return;
-      }
+  // A name in other scripts goes to the resolver in its ASCII form.
+  const QByteArray ace = QUrl::toAce(name);
+  auto answer = std::make_shared<std::optional<Ipv4>>();
+  QThread* thread = QThread::create([ace, answer] { *answer = resolveIPv4(ace); });
+  lookup_ = thread;
+  // The thread's object goes once it has finished, whoever still waits.
+  connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+  // From the event loop (the thread emits it); dropped if this goes first.
+  connect(thread, &QThread::finished, this, [this, thread, answer, typed, port] {
+    if (lookup_ != thread) return;  // given up, or another look-up since
+    lookup_ = nullptr;
+    if (*answer) {
+      open(**answer, port);
+    } else {
+      emit LookupFailed(typed);
     }
-    emit LookupFailed(typed);
   });
+  thread->start();
 }
 
-void ClientSocket::abortLookUp() {
-  if (lookupId_ < 0) return;
-  QHostInfo::abortHostLookup(std::exchange(lookupId_, -1));
-}
+void ClientSocket::abortLookUp() { lookup_ = nullptr; }
 
-void ClientSocket::open(const QHostAddress& address, quint16 port) {
+void ClientSocket::open(Ipv4 address, quint16 port) {
   abortLookUp();
   if (connection_) closeAll();
-  auto* c = new TcpConnection(new QTcpSocket, this);
+  auto* c = new TcpConnection(this);
   connection_ = c;
   connect(c, &Connection::connectedEvent, this, &ClientSocket::Connect);
   connect(c, &Connection::disconnectedEvent, this, &ClientSocket::Disconnect);
@@ -85,35 +114,12 @@ ServerSocket::~ServerSocket() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-namespace {
-
-QAbstractSocket::SocketError listenError(int error) {
-  using E = QAbstractSocket::SocketError;
-  switch (error) {
-    case EADDRINUSE: return E::AddressInUseError;
-    case EACCES:
-    case EPERM: return E::SocketAccessError;
-    case EADDRNOTAVAIL: return E::SocketAddressNotAvailableError;
-    case EMFILE:
-    case ENFILE:
-    case ENOBUFS:
-    case ENOMEM: return E::SocketResourceError;
-    default: return E::UnknownSocketError;
-  }
-}
-
-}  // namespace
-
-bool ServerSocket::listen(const QHostAddress& address, quint16 port,
-                          QAbstractSocket::SocketError* error) {
+bool ServerSocket::listen(Ipv4 address, quint16 port, int* systemError) {
   if (fd_ >= 0) return true;
-  auto fail = [error](int code) {
-    if (error) *error = listenError(code);
+  auto fail = [systemError](int code) {
+    if (systemError) *systemError = code;
     return false;
   };
-  bool ipv4 = false;
-  const quint32 host = address.toIPv4Address(&ipv4);
-  if (!ipv4) return fail(EADDRNOTAVAIL);
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return fail(errno);
   // A port left in TIME_WAIT by the last match may be taken again at once.
@@ -122,7 +128,7 @@ bool ServerSocket::listen(const QHostAddress& address, quint16 port,
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(host);
+  a.sin_addr.s_addr = htonl(address.value());
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 ||
       ::listen(fd, Backlog) != 0) {
     const int code = errno;
@@ -200,7 +206,7 @@ void ServerSocket::resumeAccepting() {
   if (notifier_) notifier_->setEnabled(true);
 }
 
-void ServerSocket::onAcceptError(QAbstractSocket::SocketError error) {
+void ServerSocket::onAcceptError(int systemError) {
   // Out of descriptors: the oldest idle connection makes room at once;
   // without one, try again a little later. Either way the listening
   // socket's notifier stays off meanwhile, so nothing spins.
@@ -213,7 +219,7 @@ void ServerSocket::onAcceptError(QAbstractSocket::SocketError error) {
   // The player hears of it once while listening: a peer that keeps the
   // descriptors taken would otherwise bury the window in boxes.
   if (std::exchange(failing_, true)) return;
-  emit AcceptError(error);
+  emit AcceptError(systemError);
 }
 
 void ServerSocket::acceptPending() {
@@ -224,16 +230,10 @@ void ServerSocket::acceptPending() {
       const int code = errno;
       if (code == EINTR || code == ECONNABORTED || code == EPROTO) continue;
       if (code == EAGAIN || code == EWOULDBLOCK) break;
-      onAcceptError(listenError(code));
+      onAcceptError(code);
       return;
     }
-    auto* socket = new QTcpSocket;
-    if (!socket->setSocketDescriptor(fd)) {
-      ::close(fd);
-      delete socket;
-      continue;
-    }
-    auto* c = new TcpConnection(socket, this);
+    auto* c = new TcpConnection(fd, this);
     connections_.append(c);
     connect(c, &Connection::disconnectedEvent, this, &ServerSocket::ClientDisconnect);
     connect(c, &Connection::readEvent, this, &ServerSocket::ClientRead);

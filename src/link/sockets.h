@@ -1,9 +1,20 @@
 #pragma once
 // The two socket components of the main window: the child's client socket
-// (one connection attempt at a time to a dotted-decimal IPv4 address) and
-// the parent's listening socket (any number of accepted connections). They
-// deliver the events of their connections on the GUI thread.
-#include <QHostAddress>
+// (one connection attempt at a time, to an IPv4 address or to the first
+// IPv4 address of a computer's name) and the parent's listening socket
+// (any number of accepted connections). They deliver the events of their
+// connections on the GUI thread.
+//
+// Both stand on the system's sockets (socket, connect, accept4, recv,
+// send) through QSocketNotifier, so that the programs link no QtNetwork.
+// Measured on Debian 12 (Qt 6.4): QtNetwork brings nine more libraries into
+// the program (libQt6Network, five of Kerberos and GSSAPI, com_err,
+// keyutils, libproxy), about 1.5 MB more peak memory and 3 to 6% more
+// processor time at start-up, for plain TCP over IPv4; and QTcpSocket
+// reports a peer's reset as a close, which the link must tell apart. That
+// is why the listening socket is our own too. Qt 6.4's QTcpServer itself
+// would do there: out of descriptors it does not spin (measured: one
+// failed accept4, acceptError, then it pauses until resumeAccepting()).
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -11,9 +22,11 @@
 
 #include <functional>
 
+#include "base/ipv4.h"
 #include "link/connection.h"
 
 class QSocketNotifier;
+class QThread;
 
 class ClientSocket : public QObject {
   Q_OBJECT
@@ -24,13 +37,13 @@ class ClientSocket : public QObject {
   // Active := true: starts a connection attempt; its outcome arrives later
   // as Connect or as Error with the connect kind. A connection still there
   // from before is closed first.
-  void open(const QHostAddress& address, quint16 port);
-  // Looks name up through the system's resolver, in the background, and
-  // then connects to its first IPv4 address as open() does; a name with no
-  // IPv4 address ends the attempt with LookupFailed(typed). typed is the
-  // name as the player wrote it.
+  void open(Ipv4 address, quint16 port);
+  // Looks name up through the system's resolver (getaddrinfo, on a thread
+  // of its own: it may take seconds) and then connects to its first IPv4
+  // address as open() does; a name with no IPv4 address ends the attempt
+  // with LookupFailed(typed). typed is the name as the player wrote it.
   void lookUp(const QString& name, const QByteArray& typed, quint16 port);
-  bool isLookingUp() const { return lookupId_ >= 0; }
+  bool isLookingUp() const { return lookup_ != nullptr; }
   // Active := false: ends the connection if it is established (Disconnect
   // runs before this returns); a connection attempt under way goes on.
   void deactivate();
@@ -50,7 +63,9 @@ class ClientSocket : public QObject {
   void abortLookUp();
 
   QPointer<Connection> connection_;
-  int lookupId_ = -1;
+  // The look-up under way; one that was given up finishes on its own and
+  // its answer is dropped.
+  QThread* lookup_ = nullptr;
 };
 
 class ServerSocket : public QObject {
@@ -71,9 +86,9 @@ class ServerSocket : public QObject {
   explicit ServerSocket(QObject* parent = nullptr);
   ~ServerSocket() override;
 
-  // Active := true: listens on address (IPv4) at port (0: any free
-  // port). On failure returns false and tells why.
-  bool listen(const QHostAddress& address, quint16 port, QAbstractSocket::SocketError* error);
+  // Active := true: listens on address at port (0: any free port). On
+  // failure returns false and tells why (the system's errno).
+  bool listen(Ipv4 address, quint16 port, int* systemError);
   // Active := false: stops listening and closes every accepted connection
   // (each one's ClientDisconnect runs before this returns).
   void deactivate();
@@ -90,21 +105,21 @@ class ServerSocket : public QObject {
   void ClientRead(Connection* socket);
   void ClientError(Connection* socket, int errorKind);
   // Accepting failed (told once while listening): the system has no
-  // descriptor or memory left for another connection.
-  void AcceptError(QAbstractSocket::SocketError error);
+  // descriptor or memory left for another connection (its errno).
+  void AcceptError(int systemError);
 
  private:
   void acceptPending();
   void pauseAccepting();
-  void onAcceptError(QAbstractSocket::SocketError error);
+  void onAcceptError(int systemError);
   void resumeAccepting();
   // Closes the connection that may go first (never spare); false when
   // none may.
   bool makeRoom(const Connection* spare);
   int openConnections() const;
 
-  // The listening socket is our own, so that running out of descriptors
-  // pauses accepting instead of spinning on a backlog nobody can take.
+  // Running out of descriptors pauses accepting instead of spinning on a
+  // backlog nobody can take.
   int fd_ = -1;
   QSocketNotifier* notifier_ = nullptr;
   QTimer* retry_;

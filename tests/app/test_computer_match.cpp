@@ -194,7 +194,7 @@ void TestComputerMatch::notAvailableWhileAnotherRoleIsChosen() {
 
   // A parent stays one: the computer never becomes available again.
   form.link->setAnyPortAllowed(true);
-  form.link->setListenAddress(QHostAddress(QHostAddress::LocalHost));
+  form.link->setListenAddress(Ipv4::localHost());
   form.state.Port = 0;
   form.MenuOya->trigger();
   QCOMPARE(form.state.Role, int32_t(RoleParent));

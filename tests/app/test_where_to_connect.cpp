@@ -53,7 +53,7 @@ void TestWhereToConnect::shownOnlyWhileListening() {
   QVERIFY(boxes.shown.isEmpty());
   QCOMPARE(tipOver(1), QString());
 
-  form.link->setListenAddress(QHostAddress(QHostAddress::LocalHost));
+  form.link->setListenAddress(Ipv4::localHost());
   form.link->setAnyPortAllowed(true);
   form.state.Port = 0;
   form.setNameCaption("Oya");
@@ -75,8 +75,8 @@ void TestWhereToConnect::shownOnlyWhileListening() {
   const QStringList lines = text.split('\n');
   const int last = lines.lastIndexOf(QRegularExpression("^    \\S+$"));
   QVERIFY2(last > 0, qPrintable(text));
-  QVERIFY(QHostAddress(lines[last].trimmed()).isLoopback());
-  for (const QHostAddress& a : desktop::localConnectAddresses())
+  QVERIFY(Ipv4::parse(lines[last].trimmed().toLatin1()).value_or(Ipv4::any()).isLoopback());
+  for (const Ipv4 a : desktop::localConnectAddresses())
     QVERIFY2(lines.contains("    " + a.toString()), qPrintable(a.toString()));
   QCOMPARE(tipOver(1), text);
   QCOMPARE(tipOver(0), QString());  // the link panel alone

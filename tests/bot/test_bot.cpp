@@ -151,7 +151,7 @@ void TestBot::twoSidesPlayOverLoopback() {
   bot::BotSide parent(Level::Careful, sjis("親"), 1);
   bot::BotSide child(Level::Random, sjis("子ども"), 2);
   QByteArray error;
-  QVERIFY(parent.listen(QHostAddress::LocalHost, 0, &error));
+  QVERIFY(parent.listen(Ipv4::localHost(), 0, &error));
   QVERIFY(parent.port() != 0);
   child.setGameLimit(3);
   QSignalSpy parentGames(&parent, &bot::BotSide::gameEnded);
@@ -182,7 +182,7 @@ void TestBot::twoSidesPlayOverLoopback() {
 void TestBot::chatIsAnsweredPolitely() {
   bot::BotSide parent(Level::Careful, "Bot", 3);
   QByteArray error;
-  QVERIFY(parent.listen(QHostAddress::LocalHost, 0, &error));
+  QVERIFY(parent.listen(Ipv4::localHost(), 0, &error));
   QTcpSocket peer;
   peer.connectToHost(QHostAddress::LocalHost, parent.port());
   QTRY_VERIFY(peer.state() == QAbstractSocket::ConnectedState);

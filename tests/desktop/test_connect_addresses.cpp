@@ -5,7 +5,7 @@
 #include "base/codec.h"
 #include "desktop/addresses.h"
 
-using Addresses = QList<QHostAddress>;
+using Addresses = QList<Ipv4>;
 
 class TestConnectAddresses : public QObject {
   Q_OBJECT
@@ -19,7 +19,7 @@ class TestConnectAddresses : public QObject {
 namespace {
 Addresses parse(const QStringList& texts) {
   Addresses list;
-  for (const QString& t : texts) list.append(QHostAddress(t));
+  for (const QString& t : texts) list.append(Ipv4::parse(t.toLatin1()).value());
   return list;
 }
 }  // namespace
@@ -32,8 +32,6 @@ void TestConnectAddresses::order_data() {
   QTest::newRow("order kept otherwise")
       << QStringList{"10.0.0.2", "127.0.0.1", "192.168.1.5", "127.0.1.1"}
       << QStringList{"10.0.0.2", "192.168.1.5", "127.0.0.1", "127.0.1.1"};
-  QTest::newRow("ipv6 left out") << QStringList{"::1", "fe80::1%eth0", "2001:db8::5", "172.16.0.9"}
-                                 << QStringList{"172.16.0.9"};
   QTest::newRow("twice listed once") << QStringList{"192.168.1.5", "127.0.0.1", "192.168.1.5"}
                                      << QStringList{"192.168.1.5", "127.0.0.1"};
   QTest::newRow("none") << QStringList{} << QStringList{};
@@ -47,10 +45,10 @@ void TestConnectAddresses::order() {
 
 void TestConnectAddresses::thisComputerHasLoopbackLast() {
   const Addresses found = desktop::localConnectAddresses();
-  QVERIFY(found.contains(QHostAddress(QHostAddress::LocalHost)));
+  QVERIFY(found.contains(Ipv4::localHost()));
   bool loopbackSeen = false;
-  for (const QHostAddress& a : found) {
-    QCOMPARE(a.protocol(), QAbstractSocket::IPv4Protocol);
+  for (const Ipv4 a : found) {
+    QCOMPARE(found.count(a), 1);
     if (a.isLoopback()) loopbackSeen = true;
     else QVERIFY2(!loopbackSeen, qPrintable(a.toString() + " after a loopback address"));
   }

@@ -19,7 +19,7 @@ struct Player {
   explicit Player(const QByteArray& name) {
     form.setNameCaption(name);
     form.setHostAddressCaption("127.0.0.1");
-    form.link->setListenAddress(QHostAddress(QHostAddress::LocalHost));
+    form.link->setListenAddress(Ipv4::localHost());
     form.link->setAnyPortAllowed(true);
     form.state.Port = 0;
   }

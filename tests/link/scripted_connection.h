@@ -17,12 +17,12 @@ class ScriptedConnection : public Connection {
   QList<qint64> script;
   QByteArray taken;
   QList<QByteArray> offers;
-  uint32_t ticks = 0;
-  uint32_t tickStep = 1;  // how far the clock moves per wait
+  int64_t ticks = 0;
+  int64_t tickStep = 1;  // how far the clock moves per wait
   int waits = 0;
   bool open = true;
 
-  uint32_t now() const { return ticks; }
+  int64_t now() const { return ticks; }
 
   qint64 send(const char* data, qint64 count) override {
     offers.append(QByteArray(data, count));
@@ -47,6 +47,8 @@ class ScriptedConnection : public Connection {
     incoming.remove(0, n);
     return n;
   }
+  // The peer closes its end: what arrived stays to be read.
+  void peerCloses() { setPeerClosed(); }
   void close() override {
     if (ended()) return;
     open = false;

@@ -1,12 +1,20 @@
 // A connection's lifetime: it stays valid while a handler holds it, even
 // after it ended and the event loop ran; it goes once nobody does. Closing
-// raises the disconnect event once, before close returns.
+// raises the disconnect event once, before close returns. Over real
+// sockets: the peer's close told from its reset, and no send that waits
+// for a peer that has gone.
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <sys/socket.h>
+
+#include <memory>
+
+#include "link/send_text.h"
 #include "link/sockets.h"
 #include "scripted_connection.h"
 
@@ -19,6 +27,8 @@ class TestConnection : public QObject {
   void endedConnectionGoesWhenNobodyHolds();
   void clientDeactivateLeavesAttemptAlone();
   void sendRefusedWhenTooMuchUnsent();
+  void peerEndIsReadAndSendFailsAtOnce_data();
+  void peerEndIsReadAndSendFailsAtOnce();
 };
 
 namespace {
@@ -80,7 +90,7 @@ void TestConnection::clientDeactivateLeavesAttemptAlone() {
   ClientSocket client;
   QSignalSpy disconnects(&client, &ClientSocket::Disconnect);
   QSignalSpy connects(&client, &ClientSocket::Connect);
-  client.open(QHostAddress::LocalHost, server.serverPort());
+  client.open(Ipv4::localHost(), server.serverPort());
   client.deactivate();
   QCOMPARE(disconnects.size(), 0);
   QTRY_COMPARE(connects.size(), 1);
@@ -94,7 +104,7 @@ void TestConnection::sendRefusedWhenTooMuchUnsent() {
   QVERIFY(server.listen(QHostAddress::LocalHost, 0));
   ClientSocket client;
   QSignalSpy connects(&client, &ClientSocket::Connect);
-  client.open(QHostAddress::LocalHost, server.serverPort());
+  client.open(Ipv4::localHost(), server.serverPort());
   QTRY_COMPARE(connects.size(), 1);
   // The peer never reads: sooner or later nothing more is accepted.
   const QByteArray block(4096, 'x');
@@ -106,6 +116,52 @@ void TestConnection::sendRefusedWhenTooMuchUnsent() {
   }
   QVERIFY(last < 0);
   QVERIFY(total < 64 * 1024 * 1024);
+}
+
+void TestConnection::peerEndIsReadAndSendFailsAtOnce_data() {
+  QTest::addColumn<bool>("reset");
+  QTest::newRow("close") << false;
+  QTest::newRow("reset") << true;
+}
+
+void TestConnection::peerEndIsReadAndSendFailsAtOnce() {
+  QFETCH(bool, reset);
+  QTcpServer server;
+  QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+  ClientSocket client;
+  QSignalSpy connects(&client, &ClientSocket::Connect);
+  client.open(Ipv4::localHost(), server.serverPort());
+  QTRY_COMPARE(connects.size(), 1);
+  QTRY_VERIFY(server.hasPendingConnections());
+  std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
+  Connection* c = client.connection();
+  ConnectionHold keep(c);
+  // Read as the link does: everything there is, into the framer.
+  connect(&client, &ClientSocket::Read, this, [](Connection* from) {
+    char buffer[64];
+    while (from->receiveLength() > 0) {
+      const qint64 n = from->receive(buffer, sizeof buffer);
+      if (n <= 0) break;
+      from->framer().append(buffer, n);
+    }
+  });
+  peer->write(QByteArray("Name oya\0", 9));
+  peer->flush();
+  if (reset) {
+    const linger hard{1, 0};
+    ::setsockopt(int(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+  }
+  peer->close();
+  QTRY_VERIFY(c->peerClosed());
+  // What came before the end is kept; the end is a close or a reset.
+  QCOMPARE(c->framer().next().value_or(QByteArray()), QByteArray("Name oya"));
+  QCOMPARE(c->endError().has_value(), reset);
+  if (reset) QCOMPARE(*c->endError(), int(protocol::ErrorDisconnect));
+  // Nobody will ever take these bytes: the send fails without waiting.
+  QElapsedTimer t;
+  t.start();
+  QVERIFY(!sendText(c, "Name ko", systemTicks));
+  QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestConnection)

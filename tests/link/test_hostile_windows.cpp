@@ -154,16 +154,11 @@ void TestHostileWindows::floodOfChatMessages() {
   const qsizetype before = parent_->boxes.shown.size();
   int deepest = 0;
   qsizetype mostHeld = 0;
-  qint64 mostBuffered = 0;
   // Each box lets the event loop run a little, as a real one does while
   // the player reads it: further messages may open boxes inside it.
   parent_->boxes.onShow = [&](const RecordedBox&) {
     deepest = std::max(deepest, parent_->boxes.openCount());
-    if (floodedAlive) {
-      mostHeld = std::max(mostHeld, floodedAlive->framer().pendingBytes());
-      if (auto* tcp = qobject_cast<TcpConnection*>(floodedAlive.data()))
-        mostBuffered = std::max(mostBuffered, tcp->socket()->bytesAvailable());
-    }
+    if (floodedAlive) mostHeld = std::max(mostHeld, floodedAlive->framer().pendingBytes());
     // The first boxes stay open long enough for the rest to pile up.
     if (parent_->boxes.shown.size() < before + 40) {
       settle(10);
@@ -173,7 +168,8 @@ void TestHostileWindows::floodOfChatMessages() {
   };
   QByteArray all;
   for (int i = 0; i < Count; ++i) all += chatFrom("h", QByteArray::number(i)) + '\0';
-  QVERIFY(all.size() > 2 * TcpConnection::ReadBufferSize);
+  // Many reads' worth, arriving while boxes are open.
+  QVERIFY(all.size() > 128 * 1024);
   h->write(all);
   QTRY_COMPARE_WITH_TIMEOUT(parent_->boxes.shown.size(), before + Count, 120000);
   // Every message, once, in the order sent.
@@ -182,7 +178,6 @@ void TestHostileWindows::floodOfChatMessages() {
   // Boxes nested up to the bound and no further; memory stayed bounded.
   QCOMPARE(deepest, Link::MaxOpenBoxes);
   QVERIFY(mostHeld <= MessageFramer::MaxPartial + Link::ReadChunk);
-  QVERIFY(mostBuffered <= TcpConnection::ReadBufferSize);
   h->disconnectFromHost();
   QTRY_COMPARE(parent_->form.link->ServerSocket1->connections().size(), 1);
   stillServesChild("after flood");

@@ -2,6 +2,8 @@
 // address check and the activation notices.
 #include <QtTest>
 
+#include <cerrno>
+
 #include "base/codec.h"
 #include "link/protocol.h"
 
@@ -95,27 +97,28 @@ void TestProtocol::errorText() {
 }
 
 void TestProtocol::errorKindFor_data() {
-  using E = QAbstractSocket::SocketError;
-  QTest::addColumn<int>("error");
+  QTest::addColumn<int>("error");  // errno
   QTest::addColumn<int>("activity");
   QTest::addColumn<int>("kind");  // -1: no error, a disconnect
   const int connecting = int(SocketActivity::Connecting), sending = int(SocketActivity::Sending),
             other = int(SocketActivity::Other);
-  QTest::newRow("peer closed") << int(E::RemoteHostClosedError) << other << -1;
-  QTest::newRow("peer closed while sending") << int(E::RemoteHostClosedError) << sending << -1;
-  QTest::newRow("refused") << int(E::ConnectionRefusedError) << connecting << 3;
-  QTest::newRow("timed out connecting") << int(E::SocketTimeoutError) << connecting << 3;
-  QTest::newRow("network while sending") << int(E::NetworkError) << sending << 1;
-  QTest::newRow("network dropped") << int(E::NetworkError) << other << 4;
-  QTest::newRow("resource while reading") << int(E::SocketResourceError) << other << 2;
-  QTest::newRow("unknown") << int(E::UnknownSocketError) << other << 0;
+  QTest::newRow("peer closed") << 0 << other << -1;
+  QTest::newRow("peer closed while sending") << 0 << sending << -1;
+  QTest::newRow("refused") << ECONNREFUSED << connecting << 3;
+  QTest::newRow("timed out connecting") << ETIMEDOUT << connecting << 3;
+  QTest::newRow("reset while sending") << ECONNRESET << sending << 1;
+  QTest::newRow("broken pipe while sending") << EPIPE << sending << 1;
+  QTest::newRow("reset") << ECONNRESET << other << 4;
+  QTest::newRow("network dropped") << ENETUNREACH << other << 4;
+  QTest::newRow("peer stopped answering") << ETIMEDOUT << other << 4;
+  QTest::newRow("out of memory while reading") << ENOMEM << other << 2;
 }
 
 void TestProtocol::errorKindFor() {
   QFETCH(int, error);
   QFETCH(int, activity);
   QFETCH(int, kind);
-  const auto got = protocol::errorKindFor(QAbstractSocket::SocketError(error), SocketActivity(activity));
+  const auto got = protocol::errorKindFor(error, SocketActivity(activity));
   QCOMPARE(got.value_or(-1), kind);
 }
 
@@ -178,24 +181,20 @@ void TestProtocol::activationTexts() {
 }
 
 void TestProtocol::listenFailure_data() {
-  using E = QAbstractSocket::SocketError;
-  QTest::addColumn<int>("error");
+  QTest::addColumn<int>("error");  // errno
   QTest::addColumn<int>("port");
   QTest::addColumn<int>("failure");
-  QTest::newRow("in use") << int(E::AddressInUseError) << 1000 << int(ActivationFailure::PortInUse);
-  QTest::newRow("low port denied") << int(E::SocketAccessError) << 1000
-                                   << int(ActivationFailure::PortNeedsAdmin);
-  QTest::newRow("high port denied") << int(E::SocketAccessError) << 5000
-                                    << int(ActivationFailure::ListenFailed);
-  QTest::newRow("other") << int(E::UnsupportedSocketOperationError) << 5000
-                         << int(ActivationFailure::ListenFailed);
+  QTest::newRow("in use") << EADDRINUSE << 1000 << int(ActivationFailure::PortInUse);
+  QTest::newRow("low port denied") << EACCES << 1000 << int(ActivationFailure::PortNeedsAdmin);
+  QTest::newRow("high port denied") << EACCES << 5000 << int(ActivationFailure::ListenFailed);
+  QTest::newRow("other") << EMFILE << 5000 << int(ActivationFailure::ListenFailed);
 }
 
 void TestProtocol::listenFailure() {
   QFETCH(int, error);
   QFETCH(int, port);
   QFETCH(int, failure);
-  QCOMPARE(int(protocol::listenFailure(QAbstractSocket::SocketError(error), port)), failure);
+  QCOMPARE(int(protocol::listenFailure(error, port)), failure);
 }
 
 QTEST_GUILESS_MAIN(TestProtocol)

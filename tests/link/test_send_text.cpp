@@ -1,5 +1,6 @@
 // Putting a message on a connection: the zero byte, partial sends, the
-// time limit with its tick counter wrapping, and not spinning meanwhile.
+// time limit, not spinning meanwhile, and no waiting at all where no byte
+// can arrive any more.
 #include <QElapsedTimer>
 #include <QtTest>
 
@@ -19,6 +20,8 @@ class TestSendText : public QObject {
   void timeLimit();
   void lastByteTakenJustInTime();
   void noConnectionFailsAtOnce();
+  void overConnectionFailsAtOnce_data();
+  void overConnectionFailsAtOnce();
   void realWaitTakesOverASecondWithoutSpinning();
 };
 
@@ -65,8 +68,8 @@ void TestSendText::timeLimit_data() {
   QTest::addColumn<uint>("step");
   QTest::addColumn<qint64>("reply");  // what every send returns
   QTest::newRow("takes nothing") << 5000u << 1u << qint64(0);
-  QTest::newRow("across the wrap") << 0xFFFFFE00u << 1u << qint64(0);
-  QTest::newRow("wrap in a big step") << 0xFFFFFFF0u << 7u << qint64(0);
+  QTest::newRow("late start") << 0xFFFFFE00u << 1u << qint64(0);
+  QTest::newRow("big steps") << 0xFFFFFFF0u << 7u << qint64(0);
   QTest::newRow("negative every time") << 0u << 3u << qint64(-1);
 }
 
@@ -80,7 +83,7 @@ void TestSendText::timeLimit() {
   c.script = QList<qint64>(5000, reply);
   QVERIFY(!sendText(&c, "Send 7", ticksOf(c)));
   // It gave up at the first look after more than 1000 ms, not before.
-  const uint32_t elapsed = c.ticks - start;
+  const int64_t elapsed = c.ticks - start;
   QVERIFY2(elapsed > 1000, qPrintable(QString::number(elapsed)));
   QVERIFY(elapsed <= 1000 + step);
   QCOMPARE(c.offers.size(), c.waits + 1);
@@ -102,6 +105,26 @@ void TestSendText::noConnectionFailsAtOnce() {
   int looks = 0;
   QVERIFY(!sendText(nullptr, "Open", [&looks] { return uint32_t(++looks); }));
   QCOMPARE(looks, 0);
+}
+
+void TestSendText::overConnectionFailsAtOnce_data() {
+  QTest::addColumn<bool>("closedByUs");
+  QTest::newRow("ended") << true;
+  QTest::newRow("peer closed its end") << false;
+}
+
+void TestSendText::overConnectionFailsAtOnce() {
+  QFETCH(bool, closedByUs);
+  ScriptedConnection c;
+  if (closedByUs) {
+    c.close();
+  } else {
+    c.open = false;
+    c.peerCloses();
+  }
+  QVERIFY(!sendText(&c, "Name taro", ticksOf(c)));
+  QCOMPARE(c.offers.size(), 1);
+  QCOMPARE(c.waits, 0);
 }
 
 void TestSendText::realWaitTakesOverASecondWithoutSpinning() {

@@ -373,7 +373,7 @@ void TestTwoWindows::parentActivationFails() {
   QVERIFY(other.listen(QHostAddress::Any, 0));
   Player parent(Hanako);
   parent.state.Port = other.serverPort();
-  parent.form.link->setListenAddress(QHostAddress(QHostAddress::AnyIPv4));
+  parent.form.link->setListenAddress(Ipv4::any());
   parent.becomeParent();
   QCOMPARE(parent.boxes.shown.size(), 1);
   const RecordedBox& box = parent.boxes.shown[0];
