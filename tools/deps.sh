@@ -4,8 +4,7 @@
 # tests need; "package" what the Debian package is made with; "test"
 # includes it; "bench" what tools/bench.sh needs)
 set -euo pipefail
-# libqt6svg6 holds the SVG icon and image plugins that draw the program's icon.
-packages=(cmake g++ ninja-build pkg-config qt6-base-dev libqt6svg6 fonts-ipafont-gothic fonts-ipafont-mincho)
+packages=(cmake g++ ninja-build pkg-config qt6-base-dev fonts-ipafont-gothic fonts-ipafont-mincho)
 if [ "${1:-}" = test ]; then
   packages+=(xvfb xauth xdotool imagemagick clang libclang-rt-14-dev)
   # The installed program's checks: menu entry, AppStream data, manuals, package.

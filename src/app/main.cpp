@@ -24,6 +24,14 @@ class PlainButtonsStyle : public QProxyStyle {
     if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
   }
+  // The menu bar asks for its extension arrow as it is made: drawn here,
+  // instead of read from an image file through every image plugin.
+  QIcon standardIcon(StandardPixmap icon, const QStyleOption* option,
+                     const QWidget* widget) const override {
+    if (icon == SP_ToolBarHorizontalExtensionButton) return menuExtensionIcon(Qt::Horizontal);
+    if (icon == SP_ToolBarVerticalExtensionButton) return menuExtensionIcon(Qt::Vertical);
+    return QProxyStyle::standardIcon(icon, option, widget);
+  }
 };
 }  // namespace
 
