@@ -8,6 +8,7 @@
 
 #include "discovery/announcer.h"
 #include "discovery/browser.h"
+#include "discovery/parent_announcement.h"
 
 using discovery::Announcer;
 using discovery::Browser;
@@ -80,6 +81,28 @@ class TestDiscoveryLan : public QObject {
     QCOMPARE(found(browser, "Taro")->port, quint16(40002));
     announcer.reset();
     QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 2, Wait);
+  }
+
+  // Offered while listening, not while a child plays, again when it has
+  // left, no more once the role ended.
+  void parentOfferedWhileFree() {
+    Browser browser;
+    browser.start();
+    discovery::ParentAnnouncement parent;
+    QVERIFY(!parent.announcer());
+    parent.childLeft();
+    QVERIFY(!parent.announcer());
+    parent.listening(QStringLiteral("Shiro"), 40041);
+    QTRY_VERIFY_WITH_TIMEOUT(found(browser, "Shiro"), Wait);
+    parent.childJoined();
+    QTRY_VERIFY_WITH_TIMEOUT(!found(browser, "Shiro"), Wait);
+    parent.childLeft();
+    QTRY_VERIFY_WITH_TIMEOUT(found(browser, "Shiro"), Wait);
+    parent.ended();
+    QTRY_VERIFY_WITH_TIMEOUT(!found(browser, "Shiro"), Wait);
+    parent.childLeft();
+    QTest::qWait(300);
+    QVERIFY(!found(browser, "Shiro"));
   }
 
   // Two parents of one name: the second takes Avahi's alternative, and both
