@@ -190,7 +190,8 @@ void Browser::resolve(const QString& key, int interface, int protocol, const QSt
             h.parent.address = address->toString();
             h.parent.port = static_cast<quint16>(r[8].toUInt());
             h.reported = true;
-            emit parentFound(h.parent);
+            const Parent found = h.parent;  // receivers may stop the search
+            emit parentFound(found);
           });
 }
 

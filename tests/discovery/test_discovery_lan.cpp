@@ -9,6 +9,7 @@
 #include "discovery/announcer.h"
 #include "discovery/browser.h"
 #include "discovery/parent_announcement.h"
+#include "discovery/parent_finder.h"
 
 using discovery::Announcer;
 using discovery::Browser;
@@ -103,6 +104,29 @@ class TestDiscoveryLan : public QObject {
     parent.childLeft();
     QTest::qWait(300);
     QVERIFY(!found(browser, "Shiro"));
+  }
+
+  // A program that joins without an address takes the first parent, or
+  // the first of the name asked for.
+  void finderTakesOne() {
+    Announcer rokuro, goro;
+    rokuro.announce(QStringLiteral("Rokuro"), 40051);
+    goro.announce(QStringLiteral("Goro"), 40052);
+    discovery::ParentFinder byName, any;
+    QSignalSpy named(&byName, &discovery::ParentFinder::found);
+    QSignalSpy first(&any, &discovery::ParentFinder::found);
+    QVERIFY(byName.find(QStringLiteral("Goro")));
+    QVERIFY(any.find());
+    QTRY_COMPARE_WITH_TIMEOUT(named.size(), 1, Wait);
+    QCOMPARE(named[0][0].value<Parent>().port, quint16(40052));
+    QTRY_COMPARE_WITH_TIMEOUT(first.size(), 1, Wait);
+    QVERIFY(QList<quint16>({40051, 40052}).contains(first[0][0].value<Parent>().port));
+    // Once found, no more.
+    Announcer later;
+    later.announce(QStringLiteral("Goro"), 40053);
+    QTest::qWait(500);
+    QCOMPARE(named.size(), 1);
+    QCOMPARE(first.size(), 1);
   }
 
   // Two parents of one name: the second takes Avahi's alternative, and both
