@@ -2,13 +2,11 @@
 // in memory by the game's own rules, the roles alternating (the child deals
 // and moves first):
 //   - careful against random: the share of all games careful wins;
-//   - strong against careful: the share of decisive games strong wins;
 //   - games per second of each pairing, against random against random as
 //     the baseline measured in the same run.
 // Every figure comes with its 95% interval.
 //
-//   bench_bot [GAMES [ROLLOUTS]]   (default 100000 games per pairing; the
-//                                  strong level's quick games per candidate)
+//   bench_bot [GAMES]   (default 100000 games per pairing)
 #include <QElapsedTimer>
 
 #include <cmath>
@@ -27,10 +25,9 @@ struct Tally {
   std::vector<double> blockRates;  // games per second of each block
 };
 
-Tally run(Level a, Level b, long games, uint64_t seed, int rollouts = 0) {
+Tally run(Level a, Level b, long games, uint64_t seed) {
   constexpr int Blocks = 20;
   bot::TableMatch table(a, b, seed);
-  if (rollouts > 0) table.player(0).setRollouts(rollouts);
   Tally t;
   for (int block = 0; block < Blocks; ++block) {
     const long n = games / Blocks + (block < games % Blocks ? 1 : 0);
@@ -98,27 +95,21 @@ void outcome(const char* name, const Tally& t) {
 
 int main(int argc, char** argv) {
   long games = 100000;
-  int rollouts = 0;
   if (argc > 1) games = std::strtol(argv[1], nullptr, 10);
-  if (argc > 2) rollouts = static_cast<int>(std::strtol(argv[2], nullptr, 10));
   if (games < 2) {
-    std::fprintf(stderr, "usage: bench_bot [GAMES [ROLLOUTS]]  (at least 2 games)\n");
+    std::fprintf(stderr, "usage: bench_bot [GAMES]  (at least 2 games)\n");
     return 2;
   }
   std::printf("%ld games per pairing, roles alternating\n", games);
 
   const Tally baseline = run(Level::Random, Level::Random, games, 1);
   const Tally careful = run(Level::Careful, Level::Random, games, 2);
-  const Tally strong = run(Level::Strong, Level::Careful, games, 3, rollouts);
 
   outcome("random against random (first player)", baseline);
   outcome("careful against random", careful);
-  outcome("strong against careful", strong);
   share("careful wins of all games against random", careful.wins, careful.games);
-  share("strong wins of decisive games against careful", strong.wins, strong.wins + strong.losses);
   const Rate base = rate(baseline);
   speed("random against random", baseline, base);
   speed("careful against random", careful, base);
-  speed("strong against careful", strong, base);
   return 0;
 }

@@ -8,20 +8,15 @@
 //   random  - any free number of its card;
 //   careful - the free number that costs its own open lines least: a line
 //             that holds one of its own picks costs nothing, a line the
-//             opponent has nearly filled costs most;
-//   strong  - careful, but among the cells careful finds equally cheap it
-//             takes the one whose quick games end best: the own card played
-//             on with the opponent's picks falling on random free cells,
-//             each completion weighed by the chance that the opponent's card
-//             (drawn among those that fit what the opponent has shown: no
-//             win yet, a ready line announced after a given pick) is still
-//             without a line by then.
+//             opponent has nearly filled costs most.
 //
-// Why no level can do much better than careful without seeing the other
-// card: every number still free is, to this player, equally likely to sit
-// in any free cell of the opponent's card, so its choice cannot change how
-// soon the opponent's card fills; all it decides is which of its own lines
-// it blocks.
+// Why there is no stronger level: every number still free is, to this
+// player, equally likely to sit in any free cell of the opponent's card, so
+// its choice cannot change how soon the opponent's card fills; all it
+// decides is which of its own lines it blocks, and careful already blocks
+// the cheapest. Looking ahead with quick games played to their end, among
+// careful's equally cheap cells or among all fairly cheap ones, won no more
+// than half of the decisive games against careful.
 #include <QByteArray>
 
 #include <array>
@@ -33,7 +28,8 @@
 
 namespace bot {
 
-enum class Level { Random, Careful, Strong };
+enum class Level { Random, Careful };
+constexpr Level AllLevels[] = {Level::Random, Level::Careful};
 
 std::optional<Level> levelFromName(const QByteArray& name);
 const char* levelName(Level level);
@@ -68,19 +64,13 @@ class Player {
   // The cell (0..24) to pick on this card: a free one; -1 when none is free.
   int choose(const Numbers& numbers, const Marks& marks);
 
-  // Quick games per candidate of the strong level.
-  void setRollouts(int rollouts) { rollouts_ = rollouts; }
-
  private:
   struct Pick {
     int8_t number;
     bool mine;
   };
-  int chooseStrong(const Marks& marks);
-
   Level level_;
   Rng rng_;
-  int rollouts_ = 32;
   Numbers seenNumbers_{};
   Marks seenMarks_{};
   std::vector<Pick> history_;

@@ -65,8 +65,8 @@ void TestBot::levelNames_data() {
   QTest::addColumn<int>("level");  // -1: not a level
   QTest::newRow("random") << QByteArray("random") << int(Level::Random);
   QTest::newRow("careful") << QByteArray("careful") << int(Level::Careful);
-  QTest::newRow("strong") << QByteArray("strong") << int(Level::Strong);
-  QTest::newRow("capitals") << QByteArray("Strong") << -1;
+  QTest::newRow("capitals") << QByteArray("Careful") << -1;
+  QTest::newRow("no longer a level") << QByteArray("strong") << -1;
   QTest::newRow("empty") << QByteArray() << -1;
 }
 
@@ -118,7 +118,6 @@ void TestBot::everyLevelPlaysWholeGames_data() {
   QTest::addColumn<int>("b");
   QTest::newRow("random-random") << int(Level::Random) << int(Level::Random);
   QTest::newRow("careful-random") << int(Level::Careful) << int(Level::Random);
-  QTest::newRow("strong-careful") << int(Level::Strong) << int(Level::Careful);
 }
 
 void TestBot::everyLevelPlaysWholeGames() {
