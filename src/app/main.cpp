@@ -1,15 +1,19 @@
 // Palvo: starts the application, creates the main window, the setup dialog
 // and the version dialog in that order (the two dialogs hidden), and runs
-// the event loop until the main window closes. Always exits with 0: a
-// failure during start-up is shown in the error box first.
+// the event loop until the main window closes. Exits with 0: a failure
+// during start-up is shown in the error box first. The command line takes
+// only --help and --version (answered without a display) and Qt's own
+// options; anything else is named on standard error with exit status 2.
 #include <QApplication>
 #include <QProxyStyle>
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "app/about_form.h"
 #include "base/command_error.h"
+#include "base/command_line.h"
 #include "app/main_form.h"
 #include "app/message_boxes.h"
 #include "app/program_icon.h"
@@ -17,6 +21,49 @@
 #include "settings/setup_form.h"
 
 namespace {
+
+// The exit status when the command line asks for no window, or nothing.
+std::optional<int> answerCommandLine(int argc, char** argv) {
+  using namespace command_line;
+  const QString program = QStringLiteral("palvo");
+  QCommandLineParser parser;
+  // Qt's options are single words after one dash ("-platform xcb").
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  parser.setApplicationDescription(QStringLiteral(
+      "A two-player number-card game over a LAN: each player's card holds the\n"
+      "numbers 1 to 25; a line filled by the opponent's picks wins.\n"
+      "LAN で二人で遊ぶ数字カードゲーム。"));
+  const StandardOptions standard(parser);
+  // QApplication takes these itself; they are known here only so that
+  // they are not refused.
+  for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin",
+                           "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "display",
+                           "geometry", "style", "stylesheet", "qmljsdebugger"}) {
+    QCommandLineOption qt(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+    qt.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(qt);
+  }
+  for (const char* name : {"reverse", "widgetcount", "nograb", "dograb"}) {
+    QCommandLineOption qt(QString::fromLatin1(name));
+    qt.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(qt);
+  }
+  if (!parser.parse(arguments(argc, argv))) return badArguments(program, parser.errorText());
+  if (parser.isSet(standard.help)) {
+    printOut(helpText(parser, QStringLiteral("Usage: palvo [options]\n")) +
+             QStringLiteral("\nQt's own options (-platform, -style, ...) are taken as well.\n"));
+    return 0;
+  }
+  if (parser.isSet(standard.version)) {
+    printOut(QStringLiteral("palvo " PALVO_VERSION "\n"));
+    return 0;
+  }
+  if (!parser.positionalArguments().isEmpty())
+    return badArguments(program, QStringLiteral("unexpected argument '%1'")
+                                     .arg(parser.positionalArguments().constFirst()));
+  return std::nullopt;
+}
+
 class PlainButtonsStyle : public QProxyStyle {
  public:
   int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
@@ -36,6 +83,7 @@ class PlainButtonsStyle : public QProxyStyle {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto status = answerCommandLine(argc, argv)) return *status;
   // Before the application picks its platform plugin.
   desktop::preferX11OnWayland();
   QApplication app(argc, argv);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Two palvo-bot programs play whole games against each other over
-# loopback, and the program's answers to what it cannot do: arguments it
-# does not understand, a refused connection, a port already in use.
+# loopback, the child finding the parent by the computer's name, and the
+# program's answers to what it cannot do: a refused connection, a port
+# already in use. (Its answers to arguments are in test_command_lines.)
 #
 #   two_programs.sh PATH/TO/palvo-bot
 #
@@ -52,7 +53,7 @@ for round in 1 2 3; do
   # The parent may not listen yet: a refused child tries again.
   ok=0
   for ((i = 0; i < 50; i++)); do
-    timeout 60 "$bot" --child --address 127.0.0.1 --port "$port" --name Ko --level strong \
+    timeout 60 "$bot" --child --address localhost --port "$port" --name Ko --level random \
       --games "$games" >"$work/child.out" 2>"$work/child.err"
     status=$?
     [ $status -eq 0 ] && { ok=1; break; }
@@ -96,30 +97,20 @@ done 3<"$work/child.out" 4<"$work/parent.out"
 echo "two_programs: $games games played: $(tr '\n' ' ' <"$work/child.out")"
 
 # --- What it cannot do ----------------------------------------------------------
-expect() {  # expect STATUS PATTERN ARGS...: exit status and a line on stderr
-  local want=$1 pattern=$2
-  shift 2
+# expect STATUS WHAT HINT ARGS...: the exit status, a line on stderr saying
+# what went wrong and one saying which option mends it
+expect() {
+  local want=$1 what=$2 hint=$3
+  shift 3
   timeout 20 "$bot" "$@" >"$work/case.out" 2>"$work/case.err"
   local got=$?
   [ $got -eq "$want" ] || fail "palvo-bot $*: exit status $got, not $want"
-  grep -q -- "$pattern" "$work/case.err" || fail "palvo-bot $*: no '$pattern' on stderr"
+  grep -q -- "$what" "$work/case.err" || fail "palvo-bot $*: no '$what' on stderr"
+  grep -qF -- "$hint" "$work/case.err" || fail "palvo-bot $*: no '$hint' on stderr"
   [ -s "$work/case.out" ] && fail "palvo-bot $*: wrote to stdout"
 }
-expect 2 '^usage: palvo-bot'
-expect 2 '^usage: palvo-bot' --parent
-expect 2 '^usage: palvo-bot' --parent --child --port 5000
-expect 2 '^usage: palvo-bot' --parent --port 5000 --address 127.0.0.1
-expect 2 '^usage: palvo-bot' --child --port 5000
-expect 2 '^usage: palvo-bot' --child --address localhost --port 5000
-expect 2 '^usage: palvo-bot' --parent --port 0
-expect 2 '^usage: palvo-bot' --parent --port 70000
-expect 2 '^usage: palvo-bot' --parent --port 5000 --level expert
-expect 2 '^usage: palvo-bot' --parent --port 5000 --games 0
-expect 2 '^usage: palvo-bot' --parent --port 5000 --name
-expect 2 '^usage: palvo-bot' --parent --port 5000 --port 5001
-expect 2 '^usage: palvo-bot' --parent --port 5000 extra
 # Nobody listens on a port just given up.
-expect 1 'cannot connect to 127.0.0.1 port' --child --address 127.0.0.1 --port "$(free_port)"
+expect 1 'cannot connect to 127.0.0.1 port' '(--address, --port)' --child --address 127.0.0.1 --port "$(free_port)"
 # A port another program listens on: a parent of our own.
 for round in 1 2 3; do
   port=$(free_port)
@@ -134,6 +125,6 @@ for round in 1 2 3; do
   kill -0 "$holder" 2>/dev/null && break
 done
 kill -0 "$holder" 2>/dev/null || fail "no parent to hold a port"
-expect 1 'cannot listen on port' --parent --port "$port"
+expect 1 'cannot listen on port' 'Choose another port with --port' --parent --port "$port"
 echo "two_programs: passed"
 exit 0
