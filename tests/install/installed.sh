@@ -56,6 +56,7 @@ expected=(
   share/applications/palvo.desktop
   share/metainfo/jp.palvo.Palvo.metainfo.xml
   share/man/man6/palvo.6.gz
+  share/man/ja/man6/palvo.6.gz
   share/doc/palvo/copyright
 )
 # The icon comes with the sources that have it.
@@ -65,7 +66,7 @@ if [ -e "$here/../../src/app/icons/palvo.svg" ]; then
 fi
 # The computer player comes with the build that has it.
 if [ -x "$build/palvo-bot" ]; then
-  expected+=(bin/palvo-bot share/man/man6/palvo-bot.6.gz)
+  expected+=(bin/palvo-bot share/man/man6/palvo-bot.6.gz share/man/ja/man6/palvo-bot.6.gz)
 fi
 for f in "${expected[@]}"; do
   [ -e "$prefix/$f" ] || fail "not installed: $f"
@@ -84,7 +85,7 @@ desktop-file-validate "$prefix/share/applications/palvo.desktop" ||
 appstreamcli validate --no-net "$prefix/share/metainfo/jp.palvo.Palvo.metainfo.xml" ||
   fail "appstreamcli rejects the metainfo file"
 grep -q '^Icon=palvo$' "$prefix/share/applications/palvo.desktop" || fail "the entry names no icon 'palvo'"
-for page in "$prefix"/share/man/man6/*.6.gz; do
+for page in "$prefix"/share/man/man6/*.6.gz "$prefix"/share/man/ja/man6/*.6.gz; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
   LC_ALL=C.UTF-8 man -E UTF-8 -l "$page" 2>/dev/null | grep -q 'SYNOPSIS' ||
