@@ -85,11 +85,12 @@ desktop-file-validate "$prefix/share/applications/palvo.desktop" ||
 appstreamcli validate --no-net "$prefix/share/metainfo/jp.palvo.Palvo.metainfo.xml" ||
   fail "appstreamcli rejects the metainfo file"
 grep -q '^Icon=palvo$' "$prefix/share/applications/palvo.desktop" || fail "the entry names no icon 'palvo'"
+# The Japanese pages head their synopsis 書式.
 for page in "$prefix"/share/man/man6/*.6.gz "$prefix"/share/man/ja/man6/*.6.gz; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
-  [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
-  LC_ALL=C.UTF-8 man -E UTF-8 -l "$page" 2>/dev/null | grep -q 'SYNOPSIS' ||
-    fail "$(basename "$page") shows no synopsis"
+  [ -z "$warnings" ] || fail "$page: $warnings"
+  LC_ALL=C.UTF-8 man -E UTF-8 -l "$page" 2>/dev/null | grep -q -e 'SYNOPSIS' -e '書式' ||
+    fail "$page shows no synopsis"
 done
 
 # --- Settings of an ordinary user -------------------------------------------------------
