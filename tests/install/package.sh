@@ -44,7 +44,7 @@ done
 grep -q '^/usr/local' "$work/contents" && fail "files under /usr/local"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in fonts-ipafont-gothic fonts-ipafont-mincho libqt6widgets6 libqt6network6 libc6; do
+for d in fonts-ipafont-gothic fonts-ipafont-mincho libqt6widgets6 libqt6core6 libc6; do
   grep -qw -- "$d" <<<"$depends" || fail "Depends lacks $d: $depends"
 done
 # Finding games on the LAN wants Avahi, which the game does without.
