@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QValidator>
 
 #include <limits>
 
@@ -38,6 +39,38 @@ QLineEdit* makeEdit(QWidget* parent, const char* name, int left, int top, int wi
   edit->setMaxLength(std::numeric_limits<int>::max());
   return edit;
 }
+
+// The name field takes no more than the opponent's program shows of a
+// name: an edit that would make it longer in CP932 loses what it inserted
+// from its end, a whole character at a time, so typing stops at the limit
+// and a pasted name is cut at a character boundary. A longer name from the
+// settings file is shown whole and kept unless the player edits it; it
+// cannot grow.
+class NameLengthValidator : public QValidator {
+ public:
+  explicit NameLengthValidator(QLineEdit* edit) : QValidator(edit) {
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { before_ = text; });
+  }
+  State validate(QString& input, int& pos) const override {
+    qsizetype inserted = input.size() - before_.size();
+    while (inserted > 0 && pos > 0 && cp932Length(input) > TSetupForm::NameBytes) {
+      const int width =
+          pos >= 2 && input.at(pos - 1).isLowSurrogate() && input.at(pos - 2).isHighSurrogate() ? 2
+                                                                                             : 1;
+      input.remove(pos - width, width);
+      pos -= width;
+      inserted -= width;
+    }
+    return Acceptable;
+  }
+
+ private:
+  // Characters CP932 lacks count as the one byte of their "?".
+  static qsizetype cp932Length(const QString& text) {
+    return sjis(text.toUtf8().constData()).size();
+  }
+  QString before_;  // the text before the edit being checked
+};
 
 QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, int left) {
   auto* button = new QPushButton(QString::fromLatin1(caption), parent);
@@ -71,6 +104,8 @@ TSetupForm::TSetupForm(QWidget* parent) : QDialog(parent) {
   LabelHostAddress = makeLabel(PanelOption, "LabelHostAddress", "アドレス", 8, 40, 45, 20);
   LabelPort = makeLabel(PanelOption, "LabelPort", "ﾎﾟｰﾄ番号", 8, 68, 49, 20);
   EditUserName = makeEdit(PanelOption, "EditUserName", 64, 12, 181);
+  nameLength_ = new NameLengthValidator(EditUserName);
+  EditUserName->setValidator(nameLength_);
   EditHostAddress = makeEdit(PanelOption, "EditHostAddress", 64, 40, 181);
   EditPort = makeEdit(PanelOption, "EditPort", 64, 68, 77);
 
@@ -97,7 +132,10 @@ void TSetupForm::fill(const QByteArray& userName, const QByteArray& hostAddress,
     Filled& f = *edits[i].second;
     f.bytes = *values[i];
     f.shown = codec::toDisplay(f.bytes);
+    // A name longer than the limit, from the file, is shown as it is.
+    if (edits[i].first == EditUserName) EditUserName->setValidator(nullptr);
     edits[i].first->setText(f.shown);
+    if (edits[i].first == EditUserName) EditUserName->setValidator(nameLength_);
     // setText may shorten a text past the edit's limit; compare with what it shows.
     f.shown = edits[i].first->text();
   }
@@ -140,6 +178,13 @@ bool TSetupForm::eventFilter(QObject* watched, QEvent* event) {
 void TSetupForm::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Escape:
+      // Escape cancels, as in every dialog of the desktop.
+      if (event->modifiers() == Qt::NoModifier) {
+        reject();
+        return;
+      }
+      event->ignore();
+      return;
     case Qt::Key_Enter:
     case Qt::Key_Return:
       event->ignore();

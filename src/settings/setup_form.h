@@ -14,6 +14,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QValidator;
 
 class TSetupForm : public QDialog {
   Q_OBJECT
@@ -25,6 +26,9 @@ class TSetupForm : public QDialog {
   // the outer size less the frame.
   static constexpr int OuterWidth = 286;
   static constexpr int OuterHeight = 190;
+  // The most of a name the opponent's program takes, in CP932 bytes; the
+  // name field stops there.
+  static constexpr qsizetype NameBytes = 10;
 
   explicit TSetupForm(QWidget* parent = nullptr);
 
@@ -51,7 +55,7 @@ class TSetupForm : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  // Neither button answers Enter or Escape: no button is the default.
+  // Escape cancels; Enter presses no button, since none is the default.
   void keyPressEvent(QKeyEvent* event) override;
   // Enter on a focused button presses it, as Space does.
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,6 +66,7 @@ class TSetupForm : public QDialog {
     QByteArray bytes;
   };
   Filled filledName_, filledAddress_, filledPort_;
+  QValidator* nameLength_ = nullptr;
   const Filled* filledFor(const QLineEdit* edit) const;
 };
 

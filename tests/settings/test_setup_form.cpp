@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QTimer>
 #include <QtTest>
 
@@ -17,7 +19,7 @@ namespace {
 
 QString shown(const char* utf8) { return codec::toDisplay(sjis(utf8)); }
 
-enum Answer { PressOK, PressCancel, CloseBox, EscapeThenCancel, AltO, AltC };
+enum Answer { PressOK, PressCancel, CloseBox, EnterThenEscape, AltO, AltC };
 
 // Answers the dialog once its modal loop runs.
 void answer(TSetupForm& dialog, const std::function<void()>& typing, Answer how) {
@@ -39,11 +41,11 @@ void answer(TSetupForm& dialog, const std::function<void()>& typing, Answer how)
       case PressOK: QTest::mouseClick(dialog.BtnOK, Qt::LeftButton); break;
       case PressCancel: QTest::mouseClick(dialog.BtnCancel, Qt::LeftButton); break;
       case CloseBox: dialog.close(); break;
-      case EscapeThenCancel:
-        QTest::keyClick(&dialog, Qt::Key_Escape);
+      case EnterThenEscape:
         QTest::keyClick(&dialog, Qt::Key_Return);
-        QVERIFY(dialog.isVisible());  // neither key closes it
-        QTest::mouseClick(dialog.BtnCancel, Qt::LeftButton);
+        QVERIFY(dialog.isVisible());  // no button is the default
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
         break;
       // An access key clicks its button a moment later, as a click would look.
       case AltO:
@@ -79,6 +81,8 @@ class TestSetupForm : public QObject {
   void focusedButtonTakesEnterAndSpace_data();
   void focusedButtonTakesEnterAndSpace();
   void cancelledTextIsNotShownAgain();
+  void nameStopsAtTheLimit_data();
+  void nameStopsAtTheLimit();
 };
 
 void TestSetupForm::form() {
@@ -97,7 +101,7 @@ void TestSetupForm::form() {
   }
   QCOMPARE(dialog.BtnOK->text(), QStringLiteral("&OK"));
   QCOMPARE(dialog.BtnCancel->text(), QStringLiteral("&Cancel"));
-  for (QLineEdit* e : {dialog.EditUserName, dialog.EditHostAddress, dialog.EditPort}) {
+  for (QLineEdit* e : {dialog.EditHostAddress, dialog.EditPort}) {
     QVERIFY(!e->validator());
     QVERIFY(e->inputMask().isEmpty());
   }
@@ -159,7 +163,7 @@ void TestSetupForm::modalResults_data() {
   QTest::newRow("OK") << PressOK << 1;
   QTest::newRow("Cancel") << PressCancel << 2;
   QTest::newRow("close box") << CloseBox << 2;
-  QTest::newRow("Escape and Enter do nothing") << EscapeThenCancel << 2;
+  QTest::newRow("Enter does nothing, Escape cancels") << EnterThenEscape << 2;
   QTest::newRow("Alt+O") << AltO << 1;
   QTest::newRow("Alt+C") << AltC << 2;
 }
@@ -261,10 +265,11 @@ void TestSetupForm::input_data() {
       << "Taro" << QString::fromUtf8("10.0.0.\xC3\xA9") << "2001" << PressOK
       << sjis("アドレスに使えない文字が含まれています") << QByteArray("Nodu") << QByteArray("127.0.0.1")
       << 1000 << QByteArray("Nodu") << QByteArray("127.0.0.1");
-  // The edits have no length limit (Qt's default would cut at 32,767).
+  // The name takes what the opponent sees, ten bytes; the address has no
+  // length limit (Qt's default would cut at 32,767).
   QTest::newRow("name of 40,000 characters")
-      << QString(40000, u'n') << same << same << PressOK << ok << QByteArray(40000, 'n')
-      << QByteArray("127.0.0.1") << 1000 << QByteArray(40000, 'n') << QByteArray("127.0.0.1");
+      << QString(40000, u'n') << same << same << PressOK << ok << QByteArray(10, 'n')
+      << QByteArray("127.0.0.1") << 1000 << QByteArray(10, 'n') << QByteArray("127.0.0.1");
   QTest::newRow("address of 40,000 characters")
       << same << QString(40000, u'h') << same << PressOK << ok << QByteArray("Nodu")
       << QByteArray(40000, 'h') << 1000 << QByteArray("Nodu") << QByteArray(40000, 'h');
@@ -426,6 +431,58 @@ void TestSetupForm::focusedButtonTakesEnterAndSpace() {
   } else {
     QCOMPARE(got, result);
   }
+}
+
+
+void TestSetupForm::nameStopsAtTheLimit_data() {
+  QTest::addColumn<QString>("before");  // the name the dialog was filled with
+  QTest::addColumn<int>("at");          // where the player types or pastes
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<bool>("pasted");     // all at once rather than key by key
+  QTest::addColumn<QString>("shown");
+  const QString none;
+  QTest::newRow("letters stop at ten") << none << 0 << "Christopher" << false << "Christophe";
+  QTest::newRow("two bytes each") << none << 0 << shown("コンピュータ") << false << shown("コンピュー");
+  QTest::newRow("a character that would cross the limit")
+      << none << 0 << shown("abcコンピュータ") << false << shown("abcコンピ");
+  QTest::newRow("half-width katakana, one byte each")
+      << none << 0 << shown("ﾊﾟﾙﾎﾞﾌﾟﾚｲﾔｰ") << false << shown("ﾊﾟﾙﾎﾞﾌﾟﾚｲﾔ");
+  QTest::newRow("pasted") << none << 0 << "Christopher Robin" << true << "Christophe";
+  QTest::newRow("pasted in the middle") << "ab" << 1 << shown("コンピュータ") << true
+                                        << shown("aコンピュb");
+  QTest::newRow("a longer name from the file cannot grow")
+      << "Christopher" << 11 << "s" << false << "Christopher";
+  QTest::newRow("nor take more in the middle") << "Christopher" << 5 << "xyz" << true
+                                               << "Christopher";
+}
+
+void TestSetupForm::nameStopsAtTheLimit() {
+  QFETCH(QString, before);
+  QFETCH(int, at);
+  QFETCH(QString, typed);
+  QFETCH(bool, pasted);
+  QFETCH(QString, shown);
+  TSetupForm dialog;
+  dialog.fill(*codec::fromDisplay(before), "127.0.0.1", "1000");
+  QCOMPARE(dialog.EditUserName->text(), before);  // shown whole, however long
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+  dialog.EditUserName->setFocus();
+  dialog.EditUserName->setCursorPosition(at);
+  if (pasted) {
+    QGuiApplication::clipboard()->setText(typed);
+    QTest::keyClick(dialog.EditUserName, Qt::Key_V, Qt::ControlModifier);
+  } else {
+    // One character at a time, as an input method commits Japanese.
+    for (const QChar c : typed) {
+      QInputMethodEvent commit;
+      commit.setCommitString(QString(c));
+      QApplication::sendEvent(dialog.EditUserName, &commit);
+    }
+  }
+  QCOMPARE(dialog.EditUserName->text(), shown);
+  QVERIFY(dialog.textOf(dialog.EditUserName)->size() <= TSetupForm::NameBytes ||
+          shown == before);
 }
 
 QTEST_MAIN(TestSetupForm)
