@@ -93,9 +93,11 @@ TcpConnection::TcpConnection(int descriptor, QObject* parent)
 TcpConnection::~TcpConnection() { closeDescriptor(); }
 
 void TcpConnection::watch() {
-  // Both start resting; their handlers run from the event loop, and each
-  // notifier rests again before anything of ours runs, so a handler that
-  // opens a box (a nested loop) is never entered again for the same event.
+  // Both start resting. Their handlers run from the event loop: the write
+  // notifier (connecting) rests again before anything of ours runs; the
+  // read notifier goes on watching while the read handler runs, so bytes
+  // that arrive while one of its boxes is open are read from the box's
+  // loop, as the link expects.
   readable_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
   readable_->setEnabled(false);
   connect(readable_, &QSocketNotifier::activated, this, &TcpConnection::onReadable);
@@ -160,11 +162,18 @@ void TcpConnection::onWritable() {
 }
 
 void TcpConnection::onReadable() {
-  // Rests until the link has read all there is (see receiveLength).
-  readable_->setEnabled(false);
-  if (ended() || peerClosed()) return;
+  if (ended() || peerClosed()) {
+    readable_->setEnabled(false);
+    return;
+  }
   ConnectionHold keep(this);
   emit readEvent(this);
+  // A link that stopped reading (too many boxes open) left bytes waiting:
+  // the notifier rests until it reads again and finds nothing more
+  // (receiveLength), instead of waking the loop again and again.
+  if (!keep.get() || !isConnected()) return;
+  int waiting = 0;
+  if (::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0) readable_->setEnabled(false);
 }
 
 void TcpConnection::takeEnd(int systemError, protocol::SocketActivity activity) {

@@ -146,9 +146,10 @@ class ConnectionHold {
 // link does not read, the system's buffers fill and TCP holds the peer back.
 //
 // Reading: when bytes arrive the read event is raised from the notifier,
-// which then rests until the link has read everything (receiveLength or
-// receive found nothing more), so a link that stops reading while boxes
-// are open is not woken again and again. The end of the peer's side is
+// at once (no queued pass of the loop). When the link leaves bytes unread
+// (too many boxes open) the notifier rests until the link has read
+// everything (receiveLength or receive found nothing more), so it is not
+// woken again and again. The end of the peer's side is
 // found by reading: recv's 0 is a close, its error (ECONNRESET) a reset;
 // what arrived before it is handled first (peerClosed), then the end.
 class TcpConnection : public Connection {
