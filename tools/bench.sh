@@ -18,7 +18,7 @@ tools/deps.sh bench
 dir=build-bench
 launcher=()
 command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPALVO_BENCH=ON "${launcher[@]}" >/dev/null
 benches=(palvo bench_same_pixels_window bench_baseline_window bench_startup bench_round_trip bench_send_wait bench_many_games
   bench_bot bench_settings_startup)
 cmake --build "$dir" -j "${PALVO_BENCH_JOBS:-$(nproc)}" --target "${benches[@]}"
