@@ -4,7 +4,8 @@
 # tests need; "package" what the Debian package is made with; "test"
 # includes it; "bench" what tools/bench.sh needs)
 set -euo pipefail
-packages=(cmake g++ ninja-build pkg-config qt6-base-dev fonts-ipafont-gothic fonts-ipafont-mincho)
+# qt6-l10n-tools: lrelease builds the translations, lupdate checks them.
+packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-l10n-tools fonts-ipafont-gothic fonts-ipafont-mincho)
 if [ "${1:-}" = test ]; then
   packages+=(xvfb xauth xdotool imagemagick clang libclang-rt-14-dev)
   # The installed program's checks: menu entry, AppStream data, manuals, package.

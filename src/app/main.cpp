@@ -17,6 +17,7 @@
 #include "app/main_form.h"
 #include "app/message_boxes.h"
 #include "app/program_icon.h"
+#include "app/translation.h"
 #include "desktop/platform.h"
 #include "settings/setup_form.h"
 
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
   // Before the application picks its platform plugin.
   desktop::preferX11OnWayland();
   QApplication app(argc, argv);
+  // English for a player whose language is not Japanese.
+  translation::install();
   // Plain OK buttons, as on the desktop the game came from: no icons.
   app.setStyle(new PlainButtonsStyle);
   // The main window, both dialogs and the boxes carry the program's icon.

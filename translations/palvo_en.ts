@@ -1,0 +1,51 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ja">
+<context>
+    <name>RulesWindow</name>
+    <message>
+        <source>遊び方</source>
+        <translation>How to Play</translation>
+    </message>
+    <message>
+        <source>自分が選んだ数字</source>
+        <translation>Your picks</translation>
+    </message>
+    <message>
+        <source>相手が選んだ数字</source>
+        <translation>Your opponent's picks</translation>
+    </message>
+    <message>
+        <source>そろった列（勝ち）</source>
+        <translation>A full line (a win)</translation>
+    </message>
+    <message>
+        <source>二人がそれぞれ、1 から 25 の数字を 5×5 に並べたカードを持ちます。</source>
+        <translation>Each player has a card of the numbers 1 to 25 in five rows of five.</translation>
+    </message>
+    <message>
+        <source>自分の番に、自分のカードの白い数字をダブルクリックして選びます（矢印キーで枠を動かし、Enter でも選べます）。選んだ数字は、自分のカードでは赤に、相手のカードでは青になります。</source>
+        <translation>On your turn, double-click a white number on your card (or move the frame with the arrow keys and press Enter). The number you pick turns red on your card and blue on your opponent's.</translation>
+    </message>
+    <message>
+        <source>赤は自分のカードの列をふさぎ、青は列を埋めます。自分のカードの縦・横・斜めのどれか一列が青でそろうと、&lt;b&gt;自分の勝ち&lt;/b&gt;です。自分で選んだ数字は相手を助けます。</source>
+        <translation>Red blocks lines of your card; blue fills them. When a row, a column or a diagonal of your card is all blue, &lt;b&gt;you win&lt;/b&gt;: each number you pick helps your opponent.</translation>
+    </message>
+    <message>
+        <source>自分のカードに、青が 4 つで残り 1 つの列ができると、相手に「Palvo !!」と伝わります。あと 1 つで勝ちという合図です。</source>
+        <translation>When a line of your card has four blue numbers and one white, your opponent is told "Palvo !!": you need one more.</translation>
+    </message>
+    <message>
+        <source>子（子になる(先行)）が各ゲームを 開始 で始め、先に選びます。親（親になる(後攻)）は後に選びます。</source>
+        <translation>The child (the player who connects) starts each game and picks first; the parent (the player who listens) picks second.</translation>
+    </message>
+    <message>
+        <source>25 の数字をすべて選んでも一列がそろわなければ、引き分けです。</source>
+        <translation>When all 25 numbers are picked without a full line, the game is drawn.</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+</context>
+</TS>
