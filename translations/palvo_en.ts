@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja">
 <context>
+    <name>QtMessageBoxes</name>
+    <message>
+        <source>名前、アドレス、ポート番号の変更が保存されていません。</source>
+        <translation>Your changes to the name, address or port have not been saved.</translation>
+    </message>
+    <message>
+        <source>終了する前に保存しますか?</source>
+        <translation>Save them before quitting?</translation>
+    </message>
+    <message>
+        <source>保存する(&amp;S)</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>保存しない(&amp;N)</source>
+        <translation>Do&amp;n't Save</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>RulesWindow</name>
     <message>
         <source>遊び方</source>
@@ -13,7 +36,7 @@
     </message>
     <message>
         <source>相手が選んだ数字</source>
-        <translation>Your opponent's picks</translation>
+        <translation>Your opponent&apos;s picks</translation>
     </message>
     <message>
         <source>そろった列（勝ち）</source>
@@ -25,7 +48,7 @@
     </message>
     <message>
         <source>自分の番に、自分のカードの白い数字をダブルクリックして選びます（矢印キーで枠を動かし、Enter でも選べます）。選んだ数字は、自分のカードでは赤に、相手のカードでは青になります。</source>
-        <translation>On your turn, double-click a white number on your card (or move the frame with the arrow keys and press Enter). The number you pick turns red on your card and blue on your opponent's.</translation>
+        <translation>On your turn, double-click a white number on your card (or move the frame with the arrow keys and press Enter). The number you pick turns red on your card and blue on your opponent&apos;s.</translation>
     </message>
     <message>
         <source>赤は自分のカードの列をふさぎ、青は列を埋めます。自分のカードの縦・横・斜めのどれか一列が青でそろうと、&lt;b&gt;自分の勝ち&lt;/b&gt;です。自分で選んだ数字は相手を助けます。</source>
@@ -33,7 +56,7 @@
     </message>
     <message>
         <source>自分のカードに、青が 4 つで残り 1 つの列ができると、相手に「Palvo !!」と伝わります。あと 1 つで勝ちという合図です。</source>
-        <translation>When a line of your card has four blue numbers and one white, your opponent is told "Palvo !!": you need one more.</translation>
+        <translation>When a line of your card has four blue numbers and one white, your opponent is told &quot;Palvo !!&quot;: you need one more.</translation>
     </message>
     <message>
         <source>子（子になる(先行)）が各ゲームを 開始 で始め、先に選びます。親（親になる(後攻)）は後に選びます。</source>

@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "base/codec.h"
 #include "base/command_error.h"
@@ -35,6 +36,33 @@ QByteArray MessageBoxes::inputBox(const QByteArray& caption, const QByteArray& p
 
 void MessageBoxes::showError(const QByteArray& message) {
   show(BoxKind::Error, errorBoxText(message), applicationTitle());
+}
+
+SaveAnswer MessageBoxes::askToSave() {
+  OpenScope scope(open_, this);
+  return presentSaveQuestion();
+}
+
+SaveAnswer QtMessageBoxes::presentSaveQuestion() {
+  QMessageBox box(parentForBox());
+  box.setObjectName(QStringLiteral("SaveQuestion"));
+  box.setWindowModality(Qt::ApplicationModal);
+  box.setWindowTitle(QStringLiteral("Palvo"));
+  box.setIcon(QMessageBox::Question);
+  box.setTextFormat(Qt::PlainText);
+  box.setText(tr("名前、アドレス、ポート番号の変更が保存されていません。"));
+  box.setInformativeText(tr("終了する前に保存しますか?"));
+  box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  box.button(QMessageBox::Save)->setText(tr("保存する(&S)"));
+  box.button(QMessageBox::Discard)->setText(tr("保存しない(&N)"));
+  box.button(QMessageBox::Cancel)->setText(tr("キャンセル"));
+  switch (box.exec()) {
+    case QMessageBox::Save: return SaveAnswer::Save;
+    case QMessageBox::Discard: return SaveAnswer::Discard;
+    default: return SaveAnswer::Cancel;
+  }
 }
 
 void QtMessageBoxes::present(BoxKind kind, const QByteArray& text, const QByteArray& caption) {

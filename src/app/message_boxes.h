@@ -14,6 +14,8 @@
 class QWidget;
 
 enum class BoxKind { Ok, Question, Error };
+// The answers to quitting with settings changed since they were saved.
+enum class SaveAnswer { Save, Discard, Cancel };
 
 class MessageBoxes : public QObject {
   Q_OBJECT
@@ -30,6 +32,10 @@ class MessageBoxes : public QObject {
   // The error box of a failed command: the message with the "." rule, the
   // application title as caption.
   void showError(const QByteArray& message);
+  // Asks whether to save the name, address and port changed since the
+  // settings file last had them, before the program ends: save, don't
+  // save, or cancel (go on playing), with the desktop's standard buttons.
+  SaveAnswer askToSave();
 
   int openCount() const { return open_; }
 
@@ -40,6 +46,8 @@ class MessageBoxes : public QObject {
   virtual void present(BoxKind kind, const QByteArray& text, const QByteArray& caption) = 0;
   virtual QByteArray presentInput(const QByteArray& caption, const QByteArray& prompt,
                                   const QByteArray& defaultText) = 0;
+  // A box that asks nobody lets the program end without saving.
+  virtual SaveAnswer presentSaveQuestion() { return SaveAnswer::Discard; }
 
  private:
   int open_ = 0;
@@ -58,6 +66,7 @@ class QtMessageBoxes : public MessageBoxes {
   void present(BoxKind kind, const QByteArray& text, const QByteArray& caption) override;
   QByteArray presentInput(const QByteArray& caption, const QByteArray& prompt,
                           const QByteArray& defaultText) override;
+  SaveAnswer presentSaveQuestion() override;
 
  private:
   QWidget* parentForBox() const;

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QStyleOptionFrame>
+#include <QTimer>
 
 #include "base/codec.h"
 
@@ -18,6 +19,20 @@ void StatusBar::setText(int panel, const QByteArray& text) {
   if (panel < 0 || panel >= PanelCount) return;
   texts_[static_cast<size_t>(panel)] = text;
   update(panelRect(panel));
+}
+
+void StatusBar::showNotice(const QString& text, int milliseconds) {
+  if (!noticeTimer_) {
+    noticeTimer_ = new QTimer(this);
+    noticeTimer_->setSingleShot(true);
+    connect(noticeTimer_, &QTimer::timeout, this, [this] {
+      notice_.clear();
+      update(panelRect(0));
+    });
+  }
+  notice_ = text;
+  noticeTimer_->start(milliseconds);
+  update(panelRect(0));
 }
 
 Qt::Alignment StatusBar::panelAlignment(int panel) const {
@@ -45,7 +60,8 @@ void StatusBar::paintEvent(QPaintEvent*) {
     p.drawLine(r.bottomLeft(), r.bottomRight());
     p.drawLine(r.topRight(), r.bottomRight());
     p.setPen(palette().color(QPalette::WindowText));
-    p.drawText(r.adjusted(2, 0, -2, 0), int(panelAlignment(i) | Qt::AlignVCenter),
-               codec::toDisplay(texts_[static_cast<size_t>(i)]));
+    const QString text =
+        i == 0 && !notice_.isEmpty() ? notice_ : codec::toDisplay(texts_[static_cast<size_t>(i)]);
+    p.drawText(r.adjusted(2, 0, -2, 0), int(panelAlignment(i) | Qt::AlignVCenter), text);
   }
 }

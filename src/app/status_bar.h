@@ -4,7 +4,11 @@
 #include <QByteArray>
 #include <QWidget>
 
+#include <QString>
+
 #include <array>
+
+class QTimer;
 
 class StatusBar : public QWidget {
   Q_OBJECT
@@ -20,6 +24,10 @@ class StatusBar : public QWidget {
   Qt::Alignment panelAlignment(int panel) const;
   // Where panel n lies in the bar (its left edge and width).
   QRect panelRect(int panel) const;
+  // A passing notice, such as that the settings were saved: shown over the
+  // first panel for a few seconds, the panel's own text kept beneath it.
+  void showNotice(const QString& text, int milliseconds = 4000);
+  const QString& notice() const { return notice_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -27,4 +35,6 @@ class StatusBar : public QWidget {
  private:
   std::array<QByteArray, PanelCount> texts_;
   std::array<int, PanelCount> widths_{120, 50, 50, 50, 50};
+  QString notice_;
+  QTimer* noticeTimer_ = nullptr;
 };

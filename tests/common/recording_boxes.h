@@ -26,6 +26,9 @@ class RecordingBoxes : public MessageBoxes {
   // Answers of the input box, in order; an empty queue cancels (returns the default).
   QList<QByteArray> inputAnswers;
   QList<QByteArray> inputPrompts;
+  // How the question before quitting is answered, and how often it was asked.
+  SaveAnswer saveAnswer = SaveAnswer::Discard;
+  int saveQuestions = 0;
 
   void clear() { shown.clear(); }
   bool has(const QByteArray& text) const {
@@ -45,5 +48,9 @@ class RecordingBoxes : public MessageBoxes {
     inputPrompts.append(caption + '|' + prompt);
     if (inputAnswers.isEmpty()) return defaultText;
     return inputAnswers.takeFirst();
+  }
+  SaveAnswer presentSaveQuestion() override {
+    ++saveQuestions;
+    return saveAnswer;
   }
 };

@@ -1,0 +1,125 @@
+// The question before quitting with the name, address or port changed
+// since they were saved: the desktop's standard Save, Don't Save and Cancel
+// buttons, Escape cancelling, each answer reported, and the box counted as
+// open while it waits, as every box is.
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QTranslator>
+#include <QtTest>
+
+#include "app/message_boxes.h"
+#include "app/status_bar.h"
+
+static void initTranslations() { Q_INIT_RESOURCE(palvo_translations); }
+
+namespace {
+
+// Answers the question once its modal loop runs.
+void answerWith(const std::function<void(QMessageBox&)>& press, int* openWhileShown,
+                MessageBoxes* boxes) {
+  QTimer::singleShot(0, [=] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QVERIFY(box);
+    *openWhileShown = boxes->openCount();
+    press(*box);
+  });
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(SaveAnswer)
+
+class TestSaveQuestion : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { initTranslations(); }
+  void answers_data();
+  void answers();
+  void standardButtonsInEitherLanguage_data();
+  void standardButtonsInEitherLanguage();
+  void savedNoticePassesOver();
+};
+
+void TestSaveQuestion::answers_data() {
+  QTest::addColumn<int>("how");  // a standard button, or 0 for Escape
+  QTest::addColumn<SaveAnswer>("answer");
+  QTest::newRow("Save") << int(QMessageBox::Save) << SaveAnswer::Save;
+  QTest::newRow("Don't save") << int(QMessageBox::Discard) << SaveAnswer::Discard;
+  QTest::newRow("Cancel") << int(QMessageBox::Cancel) << SaveAnswer::Cancel;
+  QTest::newRow("Escape") << 0 << SaveAnswer::Cancel;
+}
+
+void TestSaveQuestion::answers() {
+  QFETCH(int, how);
+  QFETCH(SaveAnswer, answer);
+  QtMessageBoxes boxes;
+  int open = -1;
+  answerWith(
+      [how](QMessageBox& box) {
+        if (how == 0) {
+          QTest::keyClick(&box, Qt::Key_Escape);
+        } else {
+          box.button(QMessageBox::StandardButton(how))->click();
+        }
+      },
+      &open, &boxes);
+  QCOMPARE(boxes.askToSave(), answer);
+  QCOMPARE(open, 1);
+  QCOMPARE(boxes.openCount(), 0);
+}
+
+void TestSaveQuestion::standardButtonsInEitherLanguage_data() {
+  QTest::addColumn<bool>("english");
+  QTest::addColumn<QStringList>("captions");  // Save, Don't Save, Cancel
+  QTest::newRow("Japanese") << false
+                            << QStringList{"保存する(&S)", "保存しない(&N)", "キャンセル"};
+  QTest::newRow("English") << true << QStringList{"&Save", "Do&n't Save", "Cancel"};
+}
+
+void TestSaveQuestion::standardButtonsInEitherLanguage() {
+  QFETCH(bool, english);
+  QFETCH(QStringList, captions);
+  QTranslator translator;
+  if (english) {
+    QVERIFY(translator.load(QStringLiteral(":/translations/palvo_en.qm")));
+    QCoreApplication::installTranslator(&translator);
+  }
+  QtMessageBoxes boxes;
+  int open = -1;
+  QStringList shown;
+  QList<QMessageBox::ButtonRole> roles;
+  QMessageBox::StandardButton byDefault = QMessageBox::NoButton;
+  answerWith(
+      [&](QMessageBox& box) {
+        for (auto b : {QMessageBox::Save, QMessageBox::Discard, QMessageBox::Cancel}) {
+          shown << box.button(b)->text();
+          roles << box.buttonRole(box.button(b));
+        }
+        byDefault = box.standardButton(box.defaultButton());
+        box.button(QMessageBox::Cancel)->click();
+      },
+      &open, &boxes);
+  boxes.askToSave();
+  QCoreApplication::removeTranslator(&translator);
+  QCOMPARE(shown, captions);
+  QCOMPARE(roles, (QList<QMessageBox::ButtonRole>{QMessageBox::AcceptRole,
+                                                   QMessageBox::DestructiveRole,
+                                                   QMessageBox::RejectRole}));
+  QCOMPARE(byDefault, QMessageBox::Save);
+}
+
+void TestSaveQuestion::savedNoticePassesOver() {
+  StatusBar bar;
+  bar.setText(0, "kept");
+  bar.showNotice(QStringLiteral("saved"), 50);
+  QCOMPARE(bar.notice(), QStringLiteral("saved"));
+  QCOMPARE(bar.text(0), QByteArray("kept"));  // beneath the notice
+  QTRY_VERIFY(bar.notice().isEmpty());
+  QCOMPARE(bar.text(0), QByteArray("kept"));
+}
+
+QTEST_MAIN(TestSaveQuestion)
+#include "test_save_question.moc"
