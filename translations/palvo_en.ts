@@ -17,7 +17,7 @@
     </message>
     <message>
         <source>保存しない(&amp;N)</source>
-        <translation>Do&amp;n't Save</translation>
+        <translation>Do&amp;n&apos;t Save</translation>
     </message>
     <message>
         <source>キャンセル</source>
@@ -69,6 +69,13 @@
     <message>
         <source>閉じる</source>
         <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>TAboutForm</name>
+    <message>
+        <source>Palvo はフリーソフトウェアです。GNU 一般公衆利用許諾書（GPL）バージョン 3 以降のもとで、改変・再配布できます。無保証です。</source>
+        <translation>Palvo is free software: you may change and share it under the GNU General Public License, version 3 or later. There is no warranty.</translation>
     </message>
 </context>
 </TS>

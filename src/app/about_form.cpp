@@ -56,6 +56,9 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
   LabelNotice->setWordWrap(true);
 
   LabelSub = label(PanelMain, "LabelSub", "　LAN対応 対戦型", QRect(8, 4, 257, 12), Qt::AlignLeft);
+  // The licence, where the pointer rests on the panel.
+  PanelMain->setToolTip(tr("Palvo はフリーソフトウェアです。GNU 一般公衆利用許諾書（GPL）バージョン 3 "
+                           "以降のもとで、改変・再配布できます。無保証です。"));
 
   setTabOrder(BtnOK, PanelMain);
   BtnOK->setDefault(true);
