@@ -3,6 +3,12 @@
 //
 //   palvo-bot --parent --port N [--level LEVEL] [--name NAME] [--games G]
 //   palvo-bot --child --address HOST --port N [--level LEVEL] [--name NAME] [--games G]
+//   palvo-bot --child [--find NAME] [--level LEVEL] [--name NAME] [--games G]
+//
+// The parent is announced on the LAN (through the Avahi daemon, where one
+// runs) while it listens with no child playing; a child without --address
+// joins the first parent announced there, or the first of the player NAME,
+// and writes which on standard output first.
 //
 // One line per game on standard output: its number, the result for the
 // bot and how many numbers were picked. Exit status 0 after G games, when
@@ -10,24 +16,33 @@
 // be opened or the connection fails; 2 for arguments it cannot take, each
 // named with its reason on standard error.
 #include <QCoreApplication>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QStringList>
 
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <variant>
 
 #include "base/codec.h"
 #include "base/command_line.h"
 #include "bot/bot_side.h"
+#include "discovery/parent_announcement.h"
+#include "discovery/parent_finder.h"
 #include "link/protocol.h"
 
 namespace {
 
 const QString Program = QStringLiteral("palvo-bot");
 
+// How long a child without an address looks for a parent on the LAN.
+constexpr int FindSeconds = 30;
+
 struct Options {
   bool parent = false;
+  bool search = false;  // the child finds its parent on the LAN
+  QString find;         // ... of this player's name (any when empty)
   QByteArray address;
   quint16 port = 0;
   bot::Level level = bot::Level::Careful;
@@ -93,13 +108,19 @@ Request parse(const QStringList& args) {
                                  QStringLiteral("Leave after G games (default: until the "
                                                 "opponent leaves)."),
                                  QStringLiteral("G"));
-  parser.addOptions({parent, child, address, port, level, name, games});
+  const QCommandLineOption find(
+      QStringLiteral("find"),
+      QStringLiteral("Join the parent of this player's name announced on the LAN (child only; "
+                     "without --address the first parent found is joined)."),
+      QStringLiteral("NAME"));
+  parser.addOptions({parent, child, address, port, find, level, name, games});
 
   if (!parser.parse(args)) return badArguments(Program, parser.errorText());
   if (parser.isSet(standard.help)) {
     printOut(helpText(parser,
                       QStringLiteral("Usage: palvo-bot --parent --port N [options]\n"
-                                     "       palvo-bot --child --address HOST --port N [options]\n")) +
+                                     "       palvo-bot --child --address HOST --port N [options]\n"
+                                     "       palvo-bot --child [--find NAME] [options]\n")) +
              QStringLiteral("\nExit status: 0 after the games or when the opponent leaves; 1 when "
                             "the port\ncannot be opened or the connection fails; 2 for arguments "
                             "it cannot take.\n"));
@@ -112,7 +133,7 @@ Request parse(const QStringList& args) {
   if (!parser.positionalArguments().isEmpty())
     return badArguments(Program, QStringLiteral("unexpected argument '%1'")
                                      .arg(parser.positionalArguments().constFirst()));
-  const QString twice = givenTwice(parser, {parent, child, address, port, level, name, games});
+  const QString twice = givenTwice(parser, {parent, child, address, port, find, level, name, games});
   if (!twice.isEmpty()) return badArguments(Program, QStringLiteral("--%1 is given more than once").arg(twice));
 
   Options o;
@@ -122,19 +143,37 @@ Request parse(const QStringList& args) {
                                      : QStringLiteral("choose a role: --parent or --child"));
   o.parent = parser.isSet(parent);
 
-  if (!parser.isSet(port)) return badArguments(Program, QStringLiteral("--port is missing"));
-  const QString portText = parser.value(port);
-  const auto portNumber = number(portText, 1, 65535);
-  if (!portNumber)
-    return badArguments(
-        Program, QStringLiteral("--port '%1' is not a port number (1 to 65535)").arg(portText));
-  o.port = static_cast<quint16>(*portNumber);
+  if (parser.isSet(find)) {
+    if (o.parent)
+      return badArguments(Program, QStringLiteral("--find is for the child; the parent is found"));
+    if (parser.isSet(address))
+      return badArguments(Program, QStringLiteral("--find and --address exclude each other"));
+    o.find = parser.value(find);
+    if (o.find.isEmpty()) return badArguments(Program, QStringLiteral("--find is empty"));
+  }
+  // A child without an address takes the address and port of the parent
+  // it finds on the LAN.
+  o.search = !o.parent && !parser.isSet(address);
+  if (o.search) {
+    if (parser.isSet(port))
+      return badArguments(Program, QStringLiteral("--port comes from the parent found on the LAN; "
+                                                  "give it with --address"));
+  } else if (!parser.isSet(port)) {
+    return badArguments(Program, QStringLiteral("--port is missing"));
+  }
+  if (!o.search) {
+    const QString portText = parser.value(port);
+    const auto portNumber = number(portText, 1, 65535);
+    if (!portNumber)
+      return badArguments(
+          Program, QStringLiteral("--port '%1' is not a port number (1 to 65535)").arg(portText));
+    o.port = static_cast<quint16>(*portNumber);
+  }
 
   if (o.parent && parser.isSet(address))
     return badArguments(Program, QStringLiteral("--address is for the child; the parent listens "
                                                 "on every address"));
-  if (!o.parent) {
-    if (!parser.isSet(address)) return badArguments(Program, QStringLiteral("--child needs --address"));
+  if (!o.parent && !o.search) {
     const QString host = parser.value(address);
     const QByteArray bytes = host.toLatin1();
     if (protocol::isNumericAddress(bytes) ? !protocol::parseIPv4(bytes) : !isHostName(host))
@@ -190,7 +229,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const Request request = parse(command_line::arguments(argc, argv));
   if (const int* status = std::get_if<int>(&request)) return *status;
-  const Options& o = std::get<Options>(request);
+  Options o = std::get<Options>(request);
 
   bot::BotSide side(o.level, o.name, std::random_device{}());
   side.setGameLimit(o.games);
@@ -208,9 +247,15 @@ int main(int argc, char** argv) {
                    });
   // An opponent is one that told its name: a connection that only opens and
   // closes again (a port scan) is no match to end.
-  QObject::connect(&side, &bot::BotSide::namesExchanged, &app, [&] { played = true; });
+  // The parent is offered on the LAN while no child plays.
+  discovery::ParentAnnouncement announcement;
+  QObject::connect(&side, &bot::BotSide::namesExchanged, &app, [&] {
+    played = true;
+    if (o.parent) announcement.childJoined();
+  });
   QObject::connect(&side, &bot::BotSide::connectedChanged, &app, [&](bool connected) {
     if (!connected && played) app.exit(0);  // the opponent has left
+    if (!connected && o.parent) announcement.childLeft();
   });
   QObject::connect(&side, &bot::BotSide::connectFailed, &app, [&](const QByteArray& text) {
     std::fprintf(stderr,
@@ -225,6 +270,16 @@ int main(int argc, char** argv) {
   });
 
   QByteArray error;
+  const auto join = [&]() {
+    if (side.connectTo(o.address, o.port, &error)) return true;
+    std::fprintf(stderr,
+                 "palvo-bot: cannot connect to %s port %u: %s\n"
+                 "Check that the parent listens there (--address, --port).\n",
+                 o.address.constData(), unsigned(o.port), local(error).constData());
+    return false;
+  };
+  std::unique_ptr<discovery::ParentFinder> finder;
+  QTimer giveUp;
   if (o.parent) {
     if (!side.listen(Ipv4::any(), o.port, &error)) {
       std::fprintf(stderr,
@@ -234,11 +289,44 @@ int main(int argc, char** argv) {
                    unsigned(o.port), local(error).constData());
       return 1;
     }
-  } else if (!side.connectTo(o.address, o.port, &error)) {
-    std::fprintf(stderr,
-                 "palvo-bot: cannot connect to %s port %u: %s\n"
-                 "Check that the parent listens there (--address, --port).\n",
-                 o.address.constData(), unsigned(o.port), local(error).constData());
+    announcement.listening(codec::toDisplay(o.name), side.port());
+  } else if (o.search) {
+    finder = std::make_unique<discovery::ParentFinder>();
+    QObject::connect(finder.get(), &discovery::ParentFinder::found, &app,
+                     [&](const discovery::Parent& parent) {
+                       giveUp.stop();
+                       // Names from the LAN are plain, bounded text already.
+                       std::printf("joining %s on %s (%s) port %u\n", parent.name.toLocal8Bit().constData(),
+                                   parent.host.toLocal8Bit().constData(),
+                                   parent.address.toLatin1().constData(), unsigned(parent.port));
+                       std::fflush(stdout);
+                       o.address = parent.address.toLatin1();
+                       o.port = parent.port;
+                       if (!join()) app.exit(1);
+                     });
+    QObject::connect(finder.get(), &discovery::ParentFinder::unavailable, &app,
+                     [&](const QString& reason) {
+                       std::fprintf(stderr,
+                                    "palvo-bot: cannot look for a parent on the LAN: %s\n"
+                                    "Give the parent's address and port with --address and --port.\n",
+                                    reason.toLocal8Bit().constData());
+                       app.exit(1);
+                     });
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, &app, [&] {
+      const QByteArray whom = o.find.isEmpty()
+                                  ? QByteArray("no parent")
+                                  : "no parent named " + discovery::lanText(o.find).toLocal8Bit();
+      std::fprintf(stderr,
+                   "palvo-bot: %s found on the LAN in %d seconds\n"
+                   "Give the parent's address and port with --address and --port.\n",
+                   whom.constData(), FindSeconds);
+      app.exit(1);
+    });
+    giveUp.start(FindSeconds * 1000);
+    // Without a bus or a daemon it says so at once, before the loop runs.
+    QMetaObject::invokeMethod(&app, [&] { finder->find(o.find); }, Qt::QueuedConnection);
+  } else if (!join()) {
     return 1;
   }
   const int code = app.exec();

@@ -45,7 +45,8 @@ void TestCommandLines::answers_data() {
   // palvo-bot: the computer player.
   QTest::newRow("bot --help") << bot << QStringList{"--help"} << 0
                               << "^Usage: palvo-bot --parent --port N \\[options\\]\n"
-                                 "       palvo-bot --child --address HOST --port N(.|\n)*"
+                                 "       palvo-bot --child --address HOST --port N \\[options\\]\n"
+                                 "       palvo-bot --child \\[--find NAME\\] \\[options\\]\n(.|\n)*"
                                  "--level <LEVEL> +How the bot picks: random, careful "
                               << "";
   QTest::newRow("bot --version") << bot << QStringList{"--version"} << 0
@@ -60,7 +61,13 @@ void TestCommandLines::answers_data() {
       {"both roles", {"--parent", "--child", "--port", "5000"}, "--parent and --child exclude each other"},
       {"parent with an address", {"--parent", "--port", "5000", "--address", "127.0.0.1"},
        "--address is for the child; the parent listens on every address"},
-      {"child without an address", {"--child", "--port", "5000"}, "--child needs --address"},
+      {"child finding with a port", {"--child", "--port", "5000"},
+       "--port comes from the parent found on the LAN; give it with --address"},
+      {"parent finding", {"--parent", "--port", "5000", "--find", "Taro"},
+       "--find is for the child; the parent is found"},
+      {"find with an address", {"--child", "--address", "127.0.0.1", "--port", "5000", "--find", "Taro"},
+       "--find and --address exclude each other"},
+      {"find empty", {"--child", "--find", ""}, "--find is empty"},
       {"address out of range", {"--child", "--address", "300.1.1.1", "--port", "5000"},
        "--address '300\\.1\\.1\\.1' is neither a dotted IPv4 address nor a computer's name"},
       {"address with a space", {"--child", "--address", "taro pc", "--port", "5000"},
