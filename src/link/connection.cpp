@@ -166,13 +166,27 @@ void TcpConnection::onReadable() {
     readable_->setEnabled(false);
     return;
   }
+  int waiting = 0;
+  if (::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting == 0) {
+    // Readable with nothing to read: the peer's end (recv's 0, or its
+    // error: a reset), found here once, not at every read.
+    char probe;
+    const ssize_t n = ::recv(fd_, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n > 0) {
+      waiting = 1;
+    } else {
+      const int error = n == 0 ? 0 : errno;
+      if (n < 0 && wouldBlock(error)) return;
+      takeEnd(error, protocol::SocketActivity::Other);
+      return;
+    }
+  }
   ConnectionHold keep(this);
   emit readEvent(this);
   // A link that stopped reading (too many boxes open) left bytes waiting:
   // the notifier rests until it reads again and finds nothing more
   // (receiveLength), instead of waking the loop again and again.
   if (!keep.get() || !isConnected()) return;
-  int waiting = 0;
   if (::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0) readable_->setEnabled(false);
 }
 
@@ -217,17 +231,8 @@ qint64 TcpConnection::receiveLength() {
   if (!isConnected()) return 0;
   int waiting = 0;
   if (::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0) return waiting;
-  // Nothing to read: the peer's end (recv's 0, or its error: a reset), or
-  // simply nothing yet, and then the notifier watches again.
-  char probe;
-  const ssize_t n = ::recv(fd_, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
-  if (n > 0) return 1;
-  const int error = n == 0 ? 0 : errno;
-  if (n < 0 && wouldBlock(error)) {
-    readable_->setEnabled(true);
-    return 0;
-  }
-  takeEnd(error, protocol::SocketActivity::Other);
+  // Nothing yet: the notifier watches again (the peer's end shows there).
+  readable_->setEnabled(true);
   return 0;
 }
 
