@@ -7,6 +7,7 @@
 //   - a busy loop of the same length (the baseline a spinning send would cost).
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -78,11 +79,17 @@ int main(int argc, char** argv) {
   if (peer) peer->setReadBufferSize(1024);
   // Fill the system's buffers until nothing more is taken.
   const QByteArray chunk(16 * 1024, 'x');
-  int refusedInARow = 0;
+  // The system goes on moving bytes to the peer's side for a while (and
+  // grows its buffers): full is when nothing was taken for half a second.
   t.restart();
-  while (refusedInARow < 50 && t.elapsed() < 20000) {
-    refusedInARow = stuck.send(chunk.constData(), chunk.size()) > 0 ? 0 : refusedInARow + 1;
-    app.processEvents(QEventLoop::AllEvents, 2);
+  qint64 lastTaken = 0;
+  while (t.elapsed() - lastTaken < 500 && t.elapsed() < 20000) {
+    if (stuck.send(chunk.constData(), chunk.size()) > 0) {
+      lastTaken = t.elapsed();
+    } else {
+      app.processEvents(QEventLoop::AllEvents, 2);
+      QThread::msleep(2);
+    }
   }
   std::printf("connected %d, full after %lld ms of filling\n", stuck.isConnected(),
               static_cast<long long>(t.elapsed()));
