@@ -122,13 +122,24 @@ read_card() {
   echo "$out"
 }
 
-# The digits of a cell as a black-and-white mask: whatever its colour,
-# the background is bright in some channel and the digits are dark in all.
+# The digits of a cell as a black-and-white mask: the pixels nearer the
+# cell's own colour (read below the digits, near its bottom-left corner)
+# than its digits' colour (white on the blue, black on the rest) go white,
+# the digits black, so that a number reads the same on any colour.
 cell_mask() {  # file side index out
-  local x y
+  local x y r g b fuzz
   read -r x y < <(cell_centre "$2" "$3")
+  IFS=, read -r r g b < <(convert "$1" -crop "1x1+$((x - 12))+$((y + 11))" +repage \
+    -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:)
+  local ink=0
+  [ "$b" -gt 200 ] && [ "$r" -lt 60 ] && [ "$g" -lt 60 ] && ink=255
+  # Half the way from the cell's colour to the digits', in percent of the
+  # largest distance there is.
+  fuzz=$(awk -v r="$r" -v g="$g" -v b="$b" -v k="$ink" \
+    'BEGIN { printf "%.1f", 50 * sqrt((r-k)^2 + (g-k)^2 + (b-k)^2) / sqrt(3 * 255^2) }')
   convert "$1" -crop "28x28+$((x - 14))+$((y - 14))" +repage \
-    -channel RGB -separate -evaluate-sequence max -threshold 50% "$4"
+    -fuzz "$fuzz%" -fill magenta -opaque "rgb($r,$g,$b)" -fuzz 0 \
+    -fill black +opaque magenta -fill white -opaque magenta "$4"
 }
 
 # Whether two cells show the same number (their digit masks match).
