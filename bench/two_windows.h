@@ -32,12 +32,12 @@ class Window : public TMainForm {
   explicit Window(MessageBoxes& boxes) : TMainForm(boxes) {}
   std::function<void()> onBlue;  // a cell turned blue: an opponent's pick arrived
   std::function<void()> onDealt;
-  void setCellColour(int index, CellColour colour) override {
-    TMainForm::setCellColour(index, colour);
-    if (colour == CellColour::Blue && onBlue) onBlue();
+  void cellMarked(int index, int32_t mark) override {
+    TMainForm::cellMarked(index, mark);
+    if (mark == MarkOpponent && onBlue) onBlue();
   }
-  void cardDealt() override {
-    TMainForm::cardDealt();
+  void cardDealt(const std::array<int32_t, CellCount>& numbers) override {
+    TMainForm::cardDealt(numbers);
     if (onDealt) onDealt();
   }
   // Picks a free cell of the own card, any one.
@@ -46,7 +46,7 @@ class Window : public TMainForm {
     int n = 0;
     for (int i = 0; i < CellCount; ++i)
       if (state.CardMarks[i] == MarkFree) free[n++] = i;
-    if (n > 0) LNumberDblClick(CardCells[free[std::uniform_int_distribution<int>(0, n - 1)(random)]]);
+    if (n > 0) LNumberDblClick(CardCells()[free[std::uniform_int_distribution<int>(0, n - 1)(random)]]);
   }
   std::mt19937 random{12345};
 };

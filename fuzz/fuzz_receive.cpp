@@ -1,6 +1,6 @@
 // The receive path under arbitrary bytes: whatever a peer sends, cut into
 // whatever reads TCP makes of it, goes through the framing and
-// HandleMessage into the game of either role, mixed with the local
+// Game::handleMessage into the game of either role, mixed with the local
 // player's picks and Start, and with boxes held open past the link's bound.
 // Nothing may crash, and the player state stays one the game can be in.
 //
@@ -61,7 +61,7 @@ void checkState(const PlayerState& s) {
   }
   check(s.OpponentName.size() <= 10);
   check(s.OwnWins >= 0 && s.OpponentWins >= 0);
-  check(s.Role == RoleNone || s.Role == RoleParent || s.Role == RoleChild);
+  check(s.Role == Role::None || s.Role == Role::Parent || s.Role == Role::Child);
 }
 
 }  // namespace
@@ -75,34 +75,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const bool parent = data[0] & 1;
   PlayerState state;
-  FakeLinkWindow window;
+  FakeLinkWindow window(state);
   Game game(state, window, [] { return int64_t(1700000000); });
   Link link(state, game, window);
   uint32_t ticks = 0;
   // Every reading of the clock moves it past the send limit: a send that
   // is not taken at once fails without waiting.
   link.setTickCounter([&ticks] { return ticks += 1001; });
-  window.sendToOpponent = [&link](const QByteArray& text) { link.SendToOpponent(text); };
   auto* connection = new FuzzConnection;
   QPointer<Connection> alive(connection);
-  state.Role = parent ? RoleParent : RoleChild;
+  state.Role = parent ? Role::Parent : Role::Child;
   state.UserName = "fuzz";
   state.LinkActive = true;
-  if (parent) state.PeerSocket = connection;
-  QObject::connect(connection, &Connection::disconnectedEvent, &link, [&](Connection* c) {
-    if (parent) {
-      link.ServerSocketClientDisconnect(c);
-    } else {
-      link.ClientSocketDisconnect(c);
-    }
-  });
+  link.attach(connection);
   auto read = [&] {
-    if (!alive) return;
-    if (parent) {
-      link.ServerSocketClientRead(alive);
-    } else {
-      link.ClientSocketRead(alive);
-    }
+    if (alive) emit alive->readEvent(alive);
   };
 
   size_t at = 1;
@@ -116,9 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       at += n;
       read();
     } else if (op < 0xF0) {
-      if (at < size) game.LNumberDblClick(data[at++] % CellCount);
+      if (at < size) game.pick(data[at++] % CellCount);
     } else if (op < 0xF4) {
-      game.StartGame();
+      game.startGame();
     } else if (op < 0xF8) {
       window.open = window.open ? 0 : Link::MaxOpenBoxes;
       if (!window.open) link.resumeReading();

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "app/frame.h"
-#include "app/main_form.h"
+#include "app/fonts.h"
 
 namespace {
 QLabel* label(QWidget* parent, const char* name, const char* caption, QRect geometry,

@@ -2,12 +2,45 @@
 
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/main_form.h"
+#include "base/codec.h"
+
+namespace {
+
+QColor colourOf(CellColour c) {
+  switch (c) {
+    case CellColour::Silver: return QColor(192, 192, 192);
+    case CellColour::White: return QColor(255, 255, 255);
+    case CellColour::Red: return QColor(255, 0, 0);
+    case CellColour::Blue: return QColor(0, 0, 255);
+  }
+  return QColor(192, 192, 192);
+}
+
+}  // namespace
+
+void CellLabel::setColour(CellColour colour) {
+  colour_ = colour;
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, colourOf(colour));
+  setPalette(pal);
+}
+
+void CellLabel::mouseDoubleClickEvent(QMouseEvent* event) {
+  // Only the left button picks; the others' double clicks do nothing.
+  if (event->button() != Qt::LeftButton) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  emit doubleClicked();
+}
 
 CardPanel::CardPanel(QWidget* parent) : QWidget(parent) {
   // A click on a cell gives the panel the focus too (Qt looks up the parents
@@ -16,8 +49,51 @@ CardPanel::CardPanel(QWidget* parent) : QWidget(parent) {
 }
 
 CellLabel* CardPanel::cell(int index) const {
-  if (!cells_ || index < 0 || index >= cells_->size()) return nullptr;
-  return cells_->at(index);
+  if (index < 0 || index >= cells_.size()) return nullptr;
+  return cells_.at(index);
+}
+
+void CardPanel::buildCells(const CardGeometry& g) {
+  if (!cells_.isEmpty()) return;
+  const QFont font = cellFont(this->font(), g.fontPoints, g.side);
+  for (int i = 0; i < 25; ++i) {
+    auto* c = new CellLabel(this);
+    c->setObjectName(QStringLiteral("Cell%1").arg(i));
+    c->move(g.cellLeft(i), g.cellTop(i));
+    c->setColour(CellColour::Silver);
+    c->resize(g.side, g.side);
+    c->setVisible(true);
+    c->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    c->setTextFormat(Qt::PlainText);
+    c->setFont(font);  // 18 points, or 36 in the large size
+    connect(c, &CellLabel::doubleClicked, this, [this, c] { emit cellChosen(c); });
+    cells_.append(c);
+  }
+}
+
+void CardPanel::layoutCells(const CardGeometry& g) {
+  if (cells_.isEmpty()) return;
+  const QFont font = cellFont(this->font(), g.fontPoints, g.side);
+  for (int i = 0; i < cells_.size(); ++i) {
+    CellLabel* c = cells_[i];
+    c->setGeometry(g.cellLeft(i), g.cellTop(i), g.side, g.side);
+    c->setFont(font);
+  }
+  update();  // the focus frame follows its cell
+}
+
+int CardPanel::indexOf(const QObject* cell) const {
+  for (int i = 0; i < cells_.size(); ++i)
+    if (cells_[i] == cell) return i;
+  return -1;
+}
+
+void CardPanel::setCaption(int index, const QByteArray& caption) {
+  if (CellLabel* c = cell(index)) c->setText(codec::toDisplay(caption));
+}
+
+void CardPanel::setColour(int index, CellColour colour) {
+  if (CellLabel* c = cell(index)) c->setColour(colour);
 }
 
 void CardPanel::takeFocusAtTopLeft() {

@@ -1,21 +1,61 @@
 #pragma once
-// The olive panel that holds the card, and the card's keyboard play: once a
+// The olive panel that holds the card: its 25 cells, once built, and the
+// card's keyboard play: once a
 // card is dealt the panel takes the focus and frames one cell (in the gaps
 // around it, so the cell's own colour stays whole); the arrow keys move the
 // frame and Enter or Space picks the framed cell as a double click would.
+#include <QByteArray>
 #include <QFont>
+#include <QLabel>
 #include <QList>
 #include <QWidget>
 
-class CellLabel;
+enum class CellColour { Silver, White, Red, Blue };
+
+// A cell of the card: a label that reports double clicks of the left button.
+class CellLabel : public QLabel {
+  Q_OBJECT
+ public:
+  using QLabel::QLabel;
+  CellColour colour() const { return colour_; }
+  void setColour(CellColour colour);
+
+ signals:
+  void doubleClicked();
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  CellColour colour_ = CellColour::Silver;
+};
+
+// The geometry of the card in one display size.
+struct CardGeometry {
+  int side, gap, margin, fontPoints;
+  int cellLeft(int i) const { return margin + (i % 5) * (side + gap); }
+  int cellTop(int i) const { return margin + (i / 5) * (side + gap); }
+};
+inline constexpr CardGeometry NormalGeometry{28, 2, 4, 18};
+inline constexpr CardGeometry LargeGeometry{50, 5, 10, 36};
 
 class CardPanel : public QWidget {
   Q_OBJECT
  public:
   explicit CardPanel(QWidget* parent = nullptr);
 
-  // The window's list of cells, in row order; it outlives the panel's use.
-  void setCells(const QList<CellLabel*>* cells) { cells_ = cells; }
+  // Creates the 25 cells, silver and without numbers, the first time;
+  // does nothing afterwards.
+  void buildCells(const CardGeometry& geometry);
+  // Places the cells (once built) for a display size.
+  void layoutCells(const CardGeometry& geometry);
+  // The cells in row order (cell i is row i / 5, column i % 5); empty
+  // before they are built.
+  const QList<CellLabel*>& cells() const { return cells_; }
+  // The index of a cell of this card, or -1.
+  int indexOf(const QObject* cell) const;
+  void setCaption(int index, const QByteArray& caption);  // CP932
+  void setColour(int index, CellColour colour);
 
   // A card was dealt: the frame goes to the top-left cell and the panel takes
   // the keyboard focus.
@@ -26,7 +66,7 @@ class CardPanel : public QWidget {
   bool frameShown() const;
 
  signals:
-  // Enter or Space on the framed cell.
+  // Enter or Space on the framed cell, or a double click on a cell.
   void cellChosen(CellLabel* cell);
 
  protected:
@@ -38,7 +78,7 @@ class CardPanel : public QWidget {
  private:
   CellLabel* cell(int index) const;
   int framed_ = -1;
-  const QList<CellLabel*>* cells_ = nullptr;
+  QList<CellLabel*> cells_;
 };
 
 // The cells' font at a size in points, narrowed just enough that every number

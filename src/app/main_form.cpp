@@ -4,45 +4,24 @@
 #include <QFont>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
-#include <QRandomGenerator>
 #include <QResizeEvent>
 
 #include <utility>
 
 #include "app/about_form.h"
+#include "app/computer_match.h"
+#include "app/fonts.h"
+#include "app/notices.h"
 #include "app/where_to_connect_tip.h"
 #include "base/codec.h"
-#include "bot/bot_side.h"
 #include "base/command_error.h"
 #include "desktop/addresses.h"
+#include "game/messages.h"
 #include "link/link.h"
 #include "settings/settings_file.h"
 #include "settings/setup_form.h"
 
-const char* const GothicFamily = "ＭＳ Ｐゴシック";
-const char* const MinchoFamily = "ＭＳ Ｐ明朝";
-
-void installFontSubstitutes() {
-  // fontconfig knows no alias for the MS P fonts; IPAPGothic and IPAPMincho
-  // have their metrics.
-  QFont::insertSubstitution(QString::fromUtf8(GothicFamily), "IPAPGothic");
-  QFont::insertSubstitution(QString::fromUtf8(MinchoFamily), "IPAPMincho");
-  QFont::insertSubstitution("MS PGothic", "IPAPGothic");
-  QFont::insertSubstitution("MS PMincho", "IPAPMincho");
-}
-
 namespace {
-
-QColor colourOf(CellColour c) {
-  switch (c) {
-    case CellColour::Silver: return QColor(192, 192, 192);
-    case CellColour::White: return QColor(255, 255, 255);
-    case CellColour::Red: return QColor(255, 0, 0);
-    case CellColour::Blue: return QColor(0, 0, 255);
-  }
-  return QColor(192, 192, 192);
-}
 
 void fillBackground(QWidget* w, const QColor& colour) {
   w->setAutoFillBackground(true);
@@ -79,21 +58,6 @@ class ClientArea : public QWidget {
 
 }  // namespace
 
-void CellLabel::setColour(CellColour colour) {
-  colour_ = colour;
-  fillBackground(this, colourOf(colour));
-}
-
-void CellLabel::mouseDoubleClickEvent(QMouseEvent* event) {
-  // Only the left button picks; the others' double clicks do nothing.
-  if (event->button() != Qt::LeftButton) {
-    event->ignore();
-    return;
-  }
-  event->accept();
-  emit doubleClicked();
-}
-
 TMainForm::TMainForm(MessageBoxes& boxes, QWidget* parent)
     : QMainWindow(parent), boxes_(boxes) {
   installFontSubstitutes();
@@ -109,11 +73,14 @@ TMainForm::TMainForm(MessageBoxes& boxes, QWidget* parent)
   createControls();
   createMenus();
   link = std::make_unique<Link>(state, game, *this);
+  computer_ = new ComputerMatch(state, game, *link,
+                                [this](const QByteArray& message) { boxes_.showError(message); }, this);
+  connect(computer_, &ComputerMatch::finished, this, &TMainForm::computerMatchFinished);
   // Messages held back while too many boxes were open go on after one closes.
   connect(&boxes_, &MessageBoxes::closed, link.get(), &Link::resumeReading, Qt::QueuedConnection);
   // The link panel's tool tip tells the parent's player where to connect.
   new WhereToConnectTip(StatusBar1, [this]() -> std::optional<quint16> {
-    if (!link->ServerSocket1->isListening()) return std::nullopt;
+    if (!link->isListening()) return std::nullopt;
     return link->listeningPort();
   });
   setOuterHeight(250);
@@ -162,8 +129,7 @@ void TMainForm::createControls() {
 
   PanelLeft = new CardPanel(client_);
   PanelLeft->setObjectName("PanelLeft");
-  PanelLeft->setCells(&CardCells);
-  // Enter or Space on the framed cell picks it as a double click does.
+  // A double click on a cell, or Enter or Space on the framed one, picks it.
   connect(PanelLeft, &CardPanel::cellChosen, this,
           [this](CellLabel* cell) { runCommand([this, cell] { LNumberDblClick(cell); }); });
   PanelLeft->setGeometry(7, 20, 156, 156);
@@ -173,7 +139,7 @@ void TMainForm::createControls() {
   LNumber->setObjectName("LNumber");
   LNumber->setGeometry(8, 8, 28, 28);
   LNumber->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  fillBackground(LNumber, colourOf(CellColour::Silver));
+  fillBackground(LNumber, QColor(192, 192, 192));
   QFont templateFont(QString::fromUtf8(GothicFamily));
   templateFont.setPointSize(36);
   LNumber->setFont(templateFont);
@@ -230,7 +196,7 @@ void TMainForm::createMenus() {
   MenuWhere = command(MenuComm, "MenuWhere", "接続先を表示(&W)", &TMainForm::MenuWhereClick);
   MenuWhere->setEnabled(false);
   connect(MenuComm, &QMenu::aboutToShow, this,
-          [this] { MenuWhere->setEnabled(link && link->ServerSocket1->isListening()); });
+          [this] { MenuWhere->setEnabled(link && link->isListening()); });
 
   MenuOption = bar->addMenu(QString::fromUtf8("設定(&S)"));
   MenuOption->setObjectName("MenuOption");
@@ -274,90 +240,84 @@ void TMainForm::FormCreate() {
   settings::FormCreate(state, *this);
 }
 
-void TMainForm::MenuStartClick() { game.StartGame(); }
+void TMainForm::MenuStartClick() { game.startGame(); }
 
 void TMainForm::MenuExitClick() {
-  link->closeRoleSocket();
+  link->endRole();
   close();
 }
 
 void TMainForm::LNumberDblClick(QObject* sender) {
-  const int index = CardCells.indexOf(qobject_cast<CellLabel*>(sender));
+  const int index = PanelLeft->indexOf(sender);
   if (index < 0) return;
-  game.LNumberDblClick(index);
+  game.pick(index);
 }
 
-void TMainForm::MenuOyaClick() { link->MenuOyaClick(); }
-
-void TMainForm::MenuKoClick() { link->MenuKoClick(); }
-
-void TMainForm::MenuComputerClick() {
-  if (computer_) {
-    finishComputerMatch();
-    return;
-  }
-  if (state.Role != RoleNone) return;
-  // The computer listens as the parent on a free port of loopback; this
-  // window connects to it as the child, as if the player had chosen the
-  // child role with that address and port.
+bool TMainForm::mayChooseRole() {
+  // A role is chosen once, and only with a name.
+  if (state.Role != Role::None) return false;
   SyncFromLabels();
-  auto* computer = new bot::BotSide(bot::Level::Careful, sjis("コンピュータ"),
-                                    QRandomGenerator::global()->generate64(), this);
-  QByteArray error;
-  if (!computer->listen(Ipv4::localHost(), 0, &error)) {
-    delete computer;
-    throw CommandError(error);
+  if (state.UserName.isEmpty()) {
+    questionBox(notices::nameRequired(), notices::confirm());
+    return false;
   }
-  computer_ = computer;
-  // The first game starts as soon as the names are known; later ones with Start.
-  connect(computer, &bot::BotSide::namesExchanged, this, [this] {
-    runCommand([this] {
-      if (computer_ && state.Role == RoleChild) game.StartGame();
-    });
-  }, Qt::QueuedConnection);
+  return true;
+}
 
-  computerNamedNodu_ = state.UserName.isEmpty();
-  if (computerNamedNodu_) state.UserName = "Nodu";
+void TMainForm::MenuOyaClick() {
+  if (!mayChooseRole()) return;
+  const int32_t port = state.Port;
+  if (const auto failure = link->becomeParent(port))
+    throw CommandError(notices::activationError(*failure, port));
+}
+
+void TMainForm::MenuKoClick() {
+  if (!mayChooseRole()) return;
   const QByteArray host = state.HostAddress;
   const int32_t port = state.Port;
-  state.HostAddress = "127.0.0.1";
-  state.Port = computer->port();
-  choosingComputer_ = true;
-  MenuOya->setEnabled(false);
-  MenuKo->setEnabled(false);
-  // The settings the player chose stay as they were.
-  const bool chosen = runCommand([this] { link->MenuKoClick(); });
-  choosingComputer_ = false;
-  state.HostAddress = host;
-  state.Port = port;
-  if (!chosen) finishComputerMatch();
+  if (const auto failure = link->becomeChild(host, port))
+    throw CommandError(notices::activationError(*failure, port, host));
 }
 
-void TMainForm::finishComputerMatch() {
-  QPointer<bot::BotSide> computer = std::exchange(computer_, nullptr);
-  if (!computer) return;
-  // Like a disconnect: "切断" and no box, whether connected or still connecting.
-  if (state.Role == RoleChild) {
-    link->ClientSocket1->closeAll();
-    if (state.Role == RoleChild) link->ClientSocketDisconnect(nullptr);
+void TMainForm::MenuComputerClick() {
+  if (computer_->running()) {
+    computer_->finish();
+    return;
   }
-  computer->deleteLater();
-  if (computerNamedNodu_) state.UserName.clear();
-  computerNamedNodu_ = false;
+  if (state.Role != Role::None) return;
+  SyncFromLabels();
+  MenuOya->setEnabled(false);
+  MenuKo->setEnabled(false);
+  computer_->start();
+}
+
+void TMainForm::computerMatchFinished() {
   MenuComputer->setChecked(false);
   MenuOya->setEnabled(true);
   MenuKo->setEnabled(true);
-  MenuComputer->setEnabled(state.Role == RoleNone);
+  MenuComputer->setEnabled(state.Role == Role::None);
 }
 
 void TMainForm::MenuAboutClick() {
   if (AboutForm) AboutForm->exec();
 }
 
-void TMainForm::MenuMessageClick() { link->MenuMessageClick(); }
+void TMainForm::MenuMessageClick() {
+  if (!state.LinkActive) {
+    okBox(notices::notConnected(), notices::confirmPlain());
+    return;
+  }
+  QByteArray typed = boxes_.inputBox(notices::chatCaption(), notices::chatPrompt(), QByteArray());
+  // A zero byte would end the message early on the wire.
+  const qsizetype zero = typed.indexOf('\0');
+  if (zero >= 0) typed.truncate(zero);
+  if (typed.isEmpty()) return;
+  // Name and role as they are now that the box has closed.
+  link->sendToOpponent(messages::chat(state.UserName, typed));
+}
 
 void TMainForm::MenuWhereClick() {
-  if (!link->ServerSocket1->isListening()) return;
+  if (!link->isListening()) return;
   okBox(desktop::whereToConnectText(desktop::localConnectAddresses(), link->listeningPort()),
         desktop::whereToConnectCaption());
 }
@@ -371,8 +331,6 @@ void TMainForm::MenuOptionSaveClick() { settings::MenuOptionSaveClick(state, *th
 void TMainForm::MenuReadClick() { settings::MenuReadClick(state, *this); }
 
 void TMainForm::SyncFromLabels() {
-  // The child of the computer connects to loopback, whatever is shown.
-  if (choosingComputer_) return;
   // The name and address are taken back from the labels that show them,
   // but only while a name is shown: the address is never copied alone.
   settings::SyncFromLabels(state, *this);
@@ -421,41 +379,17 @@ const CardGeometry& TMainForm::geometry() const {
 }
 
 void TMainForm::BuildCells() {
-  const CardGeometry& g = geometry();
   if (state.CardBuilt) return;
-  const QFont font = cellFont(PanelLeft->font(), g.fontPoints, g.side);
-  for (int i = 0; i < CellCount; ++i) {
-    auto* cell = new CellLabel(PanelLeft);
-    cell->setObjectName(QStringLiteral("Cell%1").arg(i));
-    cell->move(g.cellLeft(i), g.cellTop(i));
-    cell->setColour(CellColour::Silver);
-    cell->resize(g.side, g.side);
-    cell->setVisible(true);
-    cell->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    cell->setTextFormat(Qt::PlainText);
-    cell->setFont(font);  // 18 points, or 36 in the large size
-    connect(cell, &CellLabel::doubleClicked, this,
-            [this, cell] { runCommand([this, cell] { LNumberDblClick(cell); }); });
-    CardCells.append(cell);
-  }
+  PanelLeft->buildCells(geometry());
   state.CardBuilt = true;
-  setStatusText(2, "0");
-  setStatusText(3, "0");
+  setStatusText(StatusPanel::OwnWins, "0");
+  setStatusText(StatusPanel::OpponentWins, "0");
 }
 
 void TMainForm::LayoutCells() {
-  const CardGeometry& g = geometry();
   if (!state.CardBuilt) return;
-  const QFont font = cellFont(PanelLeft->font(), g.fontPoints, g.side);
-  for (int i = 0; i < CardCells.size(); ++i) {
-    CellLabel* cell = CardCells[i];
-    cell->setGeometry(g.cellLeft(i), g.cellTop(i), g.side, g.side);
-    cell->setFont(font);
-  }
-  PanelLeft->update();  // the focus frame follows its cell
+  PanelLeft->layoutCells(geometry());
 }
-
-void TMainForm::cardDealt() { PanelLeft->takeFocusAtTopLeft(); }
 
 void TMainForm::MenuLargeClick() {
   // Larger: from the outside in. Smaller: from the inside out.
@@ -481,19 +415,11 @@ void TMainForm::MenuLargeClick() {
   }
 }
 
-// --- GameWindow -----------------------------------------------------------------------
+// --- Status and boxes -------------------------------------------------------------------
 
-void TMainForm::setCellCaption(int index, const QByteArray& caption) {
-  if (index >= 0 && index < CardCells.size()) CardCells[index]->setText(codec::toDisplay(caption));
+void TMainForm::setStatusText(StatusPanel panel, const QByteArray& text) {
+  StatusBar1->setText(static_cast<int>(panel), text);
 }
-
-void TMainForm::setCellColour(int index, CellColour colour) {
-  if (index >= 0 && index < CardCells.size()) CardCells[index]->setColour(colour);
-}
-
-void TMainForm::setStatusText(int panel, const QByteArray& text) { StatusBar1->setText(panel, text); }
-
-void TMainForm::setStartEnabled(bool enabled) { MenuStart->setEnabled(enabled); }
 
 void TMainForm::okBox(const QByteArray& text, const QByteArray& caption) {
   boxes_.show(BoxKind::Ok, text, caption);
@@ -503,34 +429,132 @@ void TMainForm::questionBox(const QByteArray& text, const QByteArray& caption) {
   boxes_.show(BoxKind::Question, text, caption);
 }
 
-void TMainForm::SendToOpponent(const QByteArray& text) { link->SendToOpponent(text); }
+// --- GameEvents -----------------------------------------------------------------------
 
-// --- LinkWindow -----------------------------------------------------------------------
-
-void TMainForm::setParentChecked(bool checked) {
-  MenuOya->setChecked(checked);
-  // A parent stays one: the computer is never available again.
-  if (checked) MenuComputer->setEnabled(false);
+void TMainForm::cardDealt(const std::array<int32_t, CellCount>& numbers) {
+  for (int i = 0; i < CellCount; ++i) {
+    PanelLeft->setCaption(i, QByteArray::number(numbers[i]));
+    PanelLeft->setColour(i, CellColour::White);
+  }
+  // The dealt card takes the keyboard focus, framed at its top-left cell.
+  PanelLeft->takeFocusAtTopLeft();
 }
 
-void TMainForm::setChildChecked(bool checked) {
-  if (!computer_) {
-    MenuKo->setChecked(checked);
-    MenuComputer->setEnabled(!checked && state.Role == RoleNone);
+void TMainForm::cellMarked(int index, int32_t mark) {
+  PanelLeft->setColour(index, mark == MarkOwn ? CellColour::Red : CellColour::Blue);
+}
+
+void TMainForm::startAvailable(bool available) { MenuStart->setEnabled(available); }
+
+void TMainForm::gameStarted(bool myTurn) {
+  setStatusText(StatusPanel::Game, notices::started());
+  if (myTurn) setStatusText(StatusPanel::Game, notices::yourTurn(state.UserName));
+}
+
+void TMainForm::yourTurn() { setStatusText(StatusPanel::Game, notices::yourTurn(state.UserName)); }
+
+void TMainForm::turnPassed() { setStatusText(StatusPanel::Game, QByteArray()); }
+
+void TMainForm::pickRefused(PickRefusal why) {
+  questionBox(why == PickRefusal::NotYourTurn ? notices::notYourTurn() : notices::cellUsed(),
+              notices::confirm());
+}
+
+void TMainForm::gameWon() {
+  setStatusText(StatusPanel::Game, notices::winner(state.UserName));
+  setStatusText(StatusPanel::OwnWins, QByteArray::number(state.OwnWins));
+  questionBox(notices::winner(state.UserName), notices::confirm());
+}
+
+void TMainForm::gameDrawn() {
+  setStatusText(StatusPanel::Game, notices::drawStatus());
+  questionBox(notices::drawBox(), notices::confirm());
+}
+
+void TMainForm::gameLost() {
+  setStatusText(StatusPanel::Game, notices::winnerSpaced(state.OpponentName));
+  setStatusText(StatusPanel::OpponentWins, QByteArray::number(state.OpponentWins));
+  questionBox(notices::winner(state.OpponentName), notices::confirm());
+}
+
+void TMainForm::drawReported(const QByteArray& text) { okBox(text, notices::confirm()); }
+
+void TMainForm::opponentReady(const QByteArray& text) { okBox(text, notices::confirm()); }
+
+void TMainForm::chatReceived(const QByteArray& text) { okBox(text, notices::confirm()); }
+
+// --- LinkEvents -----------------------------------------------------------------------
+
+void TMainForm::roleTaken(Role role) {
+  if (role == Role::Parent) {
+    MenuOya->setChecked(true);
+    MenuKo->setChecked(false);
+    // A parent stays one: the computer is never available again.
+    MenuComputer->setEnabled(false);
     return;
   }
-  // The child of the computer shows its check mark on the computer's item;
-  // a connection that ends ends the match (from the loop, not inside the
-  // socket's event).
-  MenuComputer->setChecked(checked);
-  if (!checked) {
-    QMetaObject::invokeMethod(
-        this, [this] { if (computer_ && state.Role != RoleChild) finishComputerMatch(); },
-        Qt::QueuedConnection);
+  MenuOya->setChecked(false);
+  if (computer_->running()) {
+    // The child of the computer shows its check mark on the computer's item.
+    MenuComputer->setChecked(true);
+  } else {
+    MenuKo->setChecked(true);
+    MenuComputer->setEnabled(false);
   }
+  // Start waits for the connection.
+  MenuStart->setEnabled(false);
 }
 
-QByteArray TMainForm::inputBox(const QByteArray& caption, const QByteArray& prompt,
-                               const QByteArray& defaultText) {
-  return boxes_.inputBox(caption, prompt, defaultText);
+void TMainForm::roleEnded(Role role) {
+  if (role == Role::Parent) {
+    MenuOya->setChecked(false);
+    return;
+  }
+  if (computer_->running()) {
+    // A connection that ends ends the match (from the loop, not inside the
+    // socket's event).
+    MenuComputer->setChecked(false);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (computer_->running() && state.Role != Role::Child) computer_->finish();
+        },
+        Qt::QueuedConnection);
+  } else {
+    MenuKo->setChecked(false);
+    MenuComputer->setEnabled(state.Role == Role::None);
+  }
+  // No connection, no game to start.
+  MenuStart->setEnabled(false);
 }
+
+void TMainForm::lookingUp() { setStatusText(StatusPanel::Link, notices::linkLookingUp()); }
+
+void TMainForm::connected() { setStatusText(StatusPanel::Link, notices::linkConnected()); }
+
+void TMainForm::readyToStart() { MenuStart->setEnabled(true); }
+
+void TMainForm::namesExchanged() {
+  okBox(notices::connectedWith(state.OpponentName), notices::confirm());
+}
+
+void TMainForm::disconnected() { setStatusText(StatusPanel::Link, notices::linkClosed()); }
+
+void TMainForm::lookupFailed(const QByteArray& name) {
+  okBox(notices::hostNotFound(name), notices::confirm());
+}
+
+void TMainForm::connectionError(protocol::ErrorKind kind) {
+  okBox(notices::errorText(kind), notices::confirm());
+}
+
+void TMainForm::sendFailed() { okBox(notices::lineError(), notices::confirmPlain()); }
+
+void TMainForm::receiveFailed(Role side) {
+  // The child's box has no full-width space in its caption, the parent's has.
+  okBox(notices::lineError(), side == Role::Child ? notices::confirmPlain() : notices::confirm());
+}
+
+void TMainForm::acceptPaused() { boxes_.showError(notices::acceptPaused()); }
+
+void TMainForm::handlerFailed(const QByteArray& message) { boxes_.showError(message); }

@@ -1,13 +1,14 @@
 #pragma once
 // The main window: title and name labels, the card panel, the status bar,
-// the menus, and the player state. Game, link and settings logic live in
-// their own modules; the handlers here are the thin edges that call them,
-// each wrapped so that a failing command shows the error box and the window
-// goes on working.
+// the menus, and the player state. The rules, the link and the settings
+// live in their own modules; the menu and cell handlers here are the thin
+// edges that call them, each wrapped so that a failing command shows the
+// error box and the window goes on working. What the game and the link
+// report comes back as events, which the window turns into its texts,
+// status panels and boxes.
 #include <QLabel>
 #include <QList>
 #include <QMainWindow>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -17,48 +18,25 @@
 #include "app/message_boxes.h"
 #include "app/status_bar.h"
 #include "game/game.h"
-#include "game/game_window.h"
+#include "game/game_events.h"
 #include "game/player_state.h"
-#include "link/link_window.h"
+#include "link/link_events.h"
 #include "settings/settings_window.h"
 
+class ComputerMatch;
 class Link;
-namespace bot {
-class BotSide;
-}
 class QMenu;
 class QAction;
 class TAboutForm;
 class TSetupForm;
 
-// A cell of the card: a label that reports double clicks.
-class CellLabel : public QLabel {
-  Q_OBJECT
- public:
-  using QLabel::QLabel;
-  CellColour colour() const { return colour_; }
-  void setColour(CellColour colour);
+// The status bar's panels by what they show.
+enum class StatusPanel { Game = 0, Link = 1, OwnWins = 2, OpponentWins = 3 };
 
- signals:
-  void doubleClicked();
-
- protected:
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-
- private:
-  CellColour colour_ = CellColour::Silver;
-};
-
-// The geometry of the card in one display size.
-struct CardGeometry {
-  int side, gap, margin, fontPoints;
-  int cellLeft(int i) const { return margin + (i % 5) * (side + gap); }
-  int cellTop(int i) const { return margin + (i / 5) * (side + gap); }
-};
-inline constexpr CardGeometry NormalGeometry{28, 2, 4, 18};
-inline constexpr CardGeometry LargeGeometry{50, 5, 10, 36};
-
-class TMainForm : public QMainWindow, public LinkWindow, public SettingsWindow {
+class TMainForm : public QMainWindow,
+                  public GameEvents,
+                  public LinkEvents,
+                  public SettingsWindow {
   Q_OBJECT
  public:
   // The boxes are shared by the whole program and outlive the window.
@@ -69,7 +47,7 @@ class TMainForm : public QMainWindow, public LinkWindow, public SettingsWindow {
   StatusBar* StatusBar1 = nullptr;
   QLabel* LabelName = nullptr;
   QLabel* LabelTitle = nullptr;
-  CardPanel* PanelLeft = nullptr;  // also the card's keyboard play
+  CardPanel* PanelLeft = nullptr;  // the card: its cells and keyboard play
   QLabel* LNumber = nullptr;  // a hidden template cell; never shown or used
   QLabel* LabelHostAddress = nullptr;  // never visible; holds HostAddress
   QMenu* MenuOpe = nullptr;
@@ -80,8 +58,8 @@ class TMainForm : public QMainWindow, public LinkWindow, public SettingsWindow {
   QAction* MenuAbout = nullptr;
   QAction* Menusep12 = nullptr;
   QAction* MenuExit = nullptr;
-  QAction* MenuOya = nullptr;
-  QAction* MenuKo = nullptr;
+  QAction* MenuOya = nullptr;  // become parent
+  QAction* MenuKo = nullptr;   // become child
   QAction* MenuComputer = nullptr;  // play the computer (a child of it)
   QAction* MenuSep21 = nullptr;
   QAction* MenuMessage = nullptr;
@@ -99,18 +77,21 @@ class TMainForm : public QMainWindow, public LinkWindow, public SettingsWindow {
   TSetupForm* SetupForm = nullptr;
   TAboutForm* AboutForm = nullptr;
 
-  // --- Player state and the card's cells ---------------------------------
+  // --- Player state, rules, link -------------------------------------------
   PlayerState state;
-  QList<CellLabel*> CardCells;  // row order; refers to cells owned by the window
-
   MessageBoxes& boxes() { return boxes_; }
-  // The rules of the local side; it acts on this window through GameWindow.
+  // The rules of the local side; they report here as GameEvents.
   Game game{state, *this};
-  // The link to the other program: roles, sockets, messages, chat. It acts
-  // on this window through LinkWindow; it goes before the game and state.
+  // The link to the other program; it reports here as LinkEvents and
+  // sends what the game sends.
   std::unique_ptr<Link> link;
+  // A match against the computer, while one runs.
+  ComputerMatch* computerMatch() const { return computer_; }
 
-  // --- Handlers ------------------------------------------------------------
+  // The card's cells, in row order (empty until the first game start).
+  const QList<CellLabel*>& CardCells() const { return PanelLeft->cells(); }
+
+  // --- Handlers of the menu commands and the cells ---------------------------
   void FormCreate();
   void MenuStartClick();
   void MenuExitClick();
@@ -127,18 +108,13 @@ class TMainForm : public QMainWindow, public LinkWindow, public SettingsWindow {
   void MenuReadClick();
   void MenuLargeClick();
 
-  // Operations the other modules call on the window.
-  void StartGame() { game.StartGame(); }
-  void EnableStart() { game.EnableStart(); }
-  void EvaluateCard() { game.EvaluateCard(); }
-  void MarkOpponentPick(int32_t n) { game.MarkOpponentPick(n); }
-
-  void SyncFromLabels() override;
+  // UserName and HostAddress from the captions of LabelName and
+  // LabelHostAddress, while a name is shown.
+  void SyncFromLabels();
 
   // --- Card view -----------------------------------------------------------
-  void BuildCells() override;
-  // A dealt card takes the keyboard focus, framed at its top-left cell.
-  void cardDealt() override;
+  // Creates the 25 cells the first time (scores shown from "0").
+  void BuildCells();
   void LayoutCells();
   bool isLarge() const;
   const CardGeometry& geometry() const;
@@ -154,22 +130,41 @@ class TMainForm : public QMainWindow, public LinkWindow, public SettingsWindow {
   void setOuterHeight(int height);
   QWidget* clientArea() const { return client_; }
 
-  // --- GameWindow ------------------------------------------------------------
-  void setCellCaption(int index, const QByteArray& caption) override;
-  void setCellColour(int index, CellColour colour) override;
-  void setStatusText(int panel, const QByteArray& text) override;
-  void setStartEnabled(bool enabled) override;
-  void okBox(const QByteArray& text, const QByteArray& caption) override;
-  void questionBox(const QByteArray& text, const QByteArray& caption) override;
-  void SendToOpponent(const QByteArray& text) override;
+  void setStatusText(StatusPanel panel, const QByteArray& text);
+  void okBox(const QByteArray& text, const QByteArray& caption);
+  void questionBox(const QByteArray& text, const QByteArray& caption);
 
-  // --- LinkWindow --------------------------------------------------------------
-  void setParentChecked(bool checked) override;
-  void setChildChecked(bool checked) override;
-  QByteArray inputBox(const QByteArray& caption, const QByteArray& prompt,
-                      const QByteArray& defaultText) override;
+  // --- GameEvents --------------------------------------------------------------
+  void cellsWanted() override { BuildCells(); }
+  void cardDealt(const std::array<int32_t, CellCount>& numbers) override;
+  void cellMarked(int index, int32_t mark) override;
+  void startAvailable(bool available) override;
+  void gameStarted(bool myTurn) override;
+  void yourTurn() override;
+  void turnPassed() override;
+  void pickRefused(PickRefusal why) override;
+  void gameWon() override;
+  void gameDrawn() override;
+  void gameLost() override;
+  void drawReported(const QByteArray& text) override;
+  void opponentReady(const QByteArray& text) override;
+  void chatReceived(const QByteArray& text) override;
+
+  // --- LinkEvents --------------------------------------------------------------
+  void roleTaken(Role role) override;
+  void roleEnded(Role role) override;
+  void lookingUp() override;
+  void connected() override;
+  void readyToStart() override;
+  void namesExchanged() override;
+  void disconnected() override;
+  void lookupFailed(const QByteArray& name) override;
+  void connectionError(protocol::ErrorKind kind) override;
+  void sendFailed() override;
+  void receiveFailed(Role side) override;
+  void acceptPaused() override;
+  void handlerFailed(const QByteArray& message) override;
   int openBoxCount() const override { return boxes_.openCount(); }
-  void errorBox(const QByteArray& message) override { boxes_.showError(message); }
 
   // --- SettingsWindow ------------------------------------------------------------
   int windowTop() const override { return y(); }
@@ -189,21 +184,11 @@ class TMainForm : public QMainWindow, public LinkWindow, public SettingsWindow {
   void createControls();
   int menuHeight() const;
   void createMenus();
-
-  // The computer player of a match against the computer, while it runs;
-  // the window is its child on loopback.
-  void finishComputerMatch();
-  QPointer<bot::BotSide> computer_;
-  bool choosingComputer_ = false;   // the child role is being chosen for it
-  bool computerNamedNodu_ = false;  // the player had no name: played as Nodu
+  // Bound to the role the player chose; returns false when it stops.
+  bool mayChooseRole();
+  void computerMatchFinished();
 
   MessageBoxes& boxes_;
   QWidget* client_ = nullptr;
+  ComputerMatch* computer_ = nullptr;
 };
-
-// Maps the font names the window asks for onto installed fonts with their
-// metrics (IPA P Gothic and P Mincho).
-void installFontSubstitutes();
-// The window's fonts: "ＭＳ Ｐゴシック" / "ＭＳ Ｐ明朝".
-extern const char* const GothicFamily;
-extern const char* const MinchoFamily;

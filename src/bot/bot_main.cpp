@@ -30,6 +30,7 @@
 #include "bot/bot_side.h"
 #include "discovery/parent_announcement.h"
 #include "discovery/parent_finder.h"
+#include "game/messages.h"
 #include "link/protocol.h"
 
 namespace {
@@ -102,7 +103,7 @@ Request parse(const QStringList& args) {
   const QCommandLineOption name(
       QStringLiteral("name"),
       QStringLiteral("The name the opponent sees, at most %1 bytes in Shift-JIS (default Bot).")
-          .arg(protocol::MaxNameBytes),
+          .arg(messages::MaxNameBytes),
       QStringLiteral("NAME"));
   const QCommandLineOption games(QStringLiteral("games"),
                                  QStringLiteral("Leave after G games (default: until the "
@@ -198,12 +199,12 @@ Request parse(const QStringList& args) {
     if (!bytes)
       return badArguments(Program,
                           QStringLiteral("--name '%1' cannot be written in Shift-JIS").arg(text));
-    if (bytes->size() > protocol::MaxNameBytes)
+    if (bytes->size() > messages::MaxNameBytes)
       return badArguments(Program, QStringLiteral("--name '%1' is %2 bytes in Shift-JIS; the "
                                                   "opponent sees at most %3")
                                        .arg(text)
                                        .arg(bytes->size())
-                                       .arg(protocol::MaxNameBytes));
+                                       .arg(messages::MaxNameBytes));
     o.name = *bytes;
   }
   if (parser.isSet(games)) {
@@ -217,10 +218,36 @@ Request parse(const QStringList& args) {
   return o;
 }
 
-// A notice of the link as one line in the terminal's encoding: what went
-// wrong (its first line; the rest tells a window's player what to do).
+// A message (CP932) as one line in the terminal's encoding: what went
+// wrong (its first line).
 QByteArray local(const QByteArray& cp932) {
   return codec::toDisplay(cp932).section(QLatin1Char('\n'), 0, 0).simplified().toLocal8Bit();
+}
+
+const char* describe(protocol::ActivationFailure failure) {
+  using protocol::ActivationFailure;
+  switch (failure) {
+    case ActivationFailure::PortOutOfRange: return "the port number is not 1 to 65535";
+    case ActivationFailure::PortInUse: return "another program uses the port";
+    case ActivationFailure::PortNeedsAdmin: return "a port below 1024 needs the administrator's rights";
+    case ActivationFailure::ListenFailed: return "the port cannot be opened";
+    case ActivationFailure::AddressEmpty: return "no address";
+    case ActivationFailure::AddressMalformed: return "not an IPv4 address";
+  }
+  return "failed";
+}
+
+const char* describe(protocol::ErrorKind kind) {
+  using protocol::ErrorKind;
+  switch (kind) {
+    case ErrorKind::Connect: return "connection error";
+    case ErrorKind::Send: return "send error";
+    case ErrorKind::Receive: return "receive error";
+    case ErrorKind::Disconnect: return "disconnect error";
+    case ErrorKind::General:
+    case ErrorKind::Accept: break;
+  }
+  return "line error";
 }
 
 }  // namespace
@@ -249,7 +276,7 @@ int main(int argc, char** argv) {
   // closes again (a port scan) is no match to end.
   // The parent is offered on the LAN while no child plays.
   discovery::ParentAnnouncement announcement;
-  QObject::connect(&side, &bot::BotSide::namesExchanged, &app, [&] {
+  QObject::connect(&side, &bot::BotSide::namesKnown, &app, [&] {
     played = true;
     if (o.parent) announcement.childJoined();
   });
@@ -257,11 +284,11 @@ int main(int argc, char** argv) {
     if (!connected && played) app.exit(0);  // the opponent has left
     if (!connected && o.parent) announcement.childLeft();
   });
-  QObject::connect(&side, &bot::BotSide::connectFailed, &app, [&](const QByteArray& text) {
+  QObject::connect(&side, &bot::BotSide::connectFailed, &app, [&](protocol::ErrorKind kind) {
     std::fprintf(stderr,
                  "palvo-bot: cannot connect to %s port %u: %s\n"
                  "Check that the parent listens there (--address, --port).\n",
-                 o.address.constData(), unsigned(o.port), local(text).constData());
+                 o.address.constData(), unsigned(o.port), describe(kind));
     status = 1;
     app.exit(1);
   });
@@ -269,24 +296,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "palvo-bot: %s\n", local(message).constData());
   });
 
-  QByteArray error;
   const auto join = [&]() {
-    if (side.connectTo(o.address, o.port, &error)) return true;
+    const auto failure = side.connectTo(o.address, o.port);
+    if (!failure) return true;
     std::fprintf(stderr,
                  "palvo-bot: cannot connect to %s port %u: %s\n"
                  "Check that the parent listens there (--address, --port).\n",
-                 o.address.constData(), unsigned(o.port), local(error).constData());
+                 o.address.constData(), unsigned(o.port), describe(*failure));
     return false;
   };
   std::unique_ptr<discovery::ParentFinder> finder;
   QTimer giveUp;
   if (o.parent) {
-    if (!side.listen(Ipv4::any(), o.port, &error)) {
+    if (const auto failure = side.listen(Ipv4::any(), o.port)) {
       std::fprintf(stderr,
                    "palvo-bot: cannot listen on port %u: %s\n"
                    "Choose another port with --port (1024 or above without administrator "
                    "rights).\n",
-                   unsigned(o.port), local(error).constData());
+                   unsigned(o.port), describe(*failure));
       return 1;
     }
     announcement.listening(codec::toDisplay(o.name), side.port());

@@ -2,10 +2,9 @@
 
 #include <QMetaObject>
 
-#include "base/codec.h"
 #include "base/command_error.h"
+#include "game/messages.h"
 #include "link/link.h"
-#include "link/protocol.h"
 
 namespace bot {
 
@@ -18,108 +17,104 @@ const char* resultName(BotSide::Result result) {
   return "draw";
 }
 
-QByteArray BotSide::chatAnswer() {
-  return sjis("メッセージありがとうございます。よろしくお願いします。");
-}
-
 BotSide::BotSide(Level level, const QByteArray& name, uint64_t seed, QObject* parent)
-    : QObject(parent), player(level, seed) {
+    : QObject(parent), player(level, seed), chatAnswer_(messages::chatThanks()) {
   state.UserName = name;
   link = std::make_unique<Link>(state, game, *this);
 }
 
 BotSide::~BotSide() = default;
 
-bool BotSide::listen(Ipv4 address, quint16 port, QByteArray* error) {
+std::optional<protocol::ActivationFailure> BotSide::listen(Ipv4 address, quint16 port) {
   link->setListenAddress(address);
   link->setAnyPortAllowed(true);
   state.Port = port;
-  return guarded([this] { link->MenuOyaClick(); },
-                 [error](const QByteArray& message) {
-                   if (error) *error = message;
-                 }) &&
-         state.LinkActive;
+  return link->becomeParent(port);
 }
 
 quint16 BotSide::port() const { return link->listeningPort(); }
 
-bool BotSide::connectTo(const QByteArray& address, quint16 port, QByteArray* error) {
+std::optional<protocol::ActivationFailure> BotSide::connectTo(const QByteArray& address,
+                                                              quint16 port) {
   state.HostAddress = address;
   state.Port = port;
   attempting_ = true;
-  const bool ok = guarded([this] { link->MenuKoClick(); },
-                          [error](const QByteArray& message) {
-                            if (error) *error = message;
-                          });
-  if (!ok) attempting_ = false;
-  return ok;
+  const auto failure = link->becomeChild(address, port);
+  if (failure) attempting_ = failedAttempt_ = false;
+  return failure;
 }
 
-void BotSide::close() { link->closeRoleSocket(); }
+void BotSide::close() { link->endRole(); }
 
-// --- What the link and the rules show ------------------------------------------------
+// --- What the game and the link report -----------------------------------------------
 
-void BotSide::BuildCells() { state.CardBuilt = true; }
+void BotSide::gameStarted(bool) {
+  // A new deal: a game begins (one broken off by it is not counted).
+  gameRunning_ = true;
+  ownWinsAtStart_ = state.OwnWins;
+  opponentWinsAtStart_ = state.OpponentWins;
+  later();
+}
 
-void BotSide::setStatusText(int panel, const QByteArray& text) {
-  if (panel == 0 && text == sjis("開始")) {
-    // A new deal: a game begins (one broken off by it is not counted).
-    gameRunning_ = true;
-    ownWinsAtStart_ = state.OwnWins;
-    opponentWinsAtStart_ = state.OpponentWins;
+void BotSide::opponentReady(const QByteArray&) {
+  // The opponent's ready line: it came right after our latest pick.
+  player.observe(state.CardNumbers, state.CardMarks);
+  player.opponentReady();
+  later();
+}
+
+void BotSide::chatReceived(const QByteArray&) {
+  // One polite line back, from the loop, not inside this read.
+  if (!chatAnswer_.isEmpty()) {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          guarded([this] { link->sendToOpponent(messages::chat(state.UserName, chatAnswer_)); },
+                  [this](const QByteArray& m) { emit errorShown(m); });
+        },
+        Qt::QueuedConnection);
   }
-  if (panel == 1 && text == sjis("接続") && !connected_) {
+  later();
+}
+
+void BotSide::connected() {
+  if (!connected_) {
     connected_ = true;
     attempting_ = false;
     emit connectedChanged(true);
   }
-  if (panel == 1 && text == sjis("切断")) {
-    if (attempting_) failedAttempt_ = true;
-    attempting_ = false;
-    // The parent keeps listening, and its child may not be the one that
-    // went: that shows once the link has settled (in act()).
-    if (state.Role != RoleParent) lost();
+  later();
+}
+
+void BotSide::namesExchanged() {
+  if (!named_) {
+    named_ = true;
+    emit namesKnown();
   }
   later();
 }
 
-void BotSide::setStartEnabled(bool) { later(); }
+void BotSide::disconnected() {
+  if (attempting_) failedAttempt_ = true;
+  attempting_ = false;
+  // The parent keeps listening, and its child may not be the one that
+  // went: that shows once the link has settled (in act()).
+  if (state.Role != Role::Parent) lost();
+  later();
+}
 
-void BotSide::okBox(const QByteArray& text, const QByteArray&) { box(text); }
-
-void BotSide::questionBox(const QByteArray& text, const QByteArray&) { box(text); }
-
-void BotSide::box(const QByteArray& text) {
+void BotSide::connectionError(protocol::ErrorKind kind) {
   if (failedAttempt_) {
     failedAttempt_ = false;
-    emit connectFailed(text);
-  } else if (text == state.OpponentName + sjis("さんと接続")) {
-    if (!named_) {
-      named_ = true;
-      emit namesExchanged();
-    }
-  } else if (protocol::byteAt(text, 0) == 'P') {
-    // The opponent's ready line: it came right after our latest pick.
-    player.observe(state.CardNumbers, state.CardMarks);
-    player.opponentReady();
-  } else if (text.startsWith("Message: ")) {
-    // A chat: one polite line back, from the loop, not inside this read.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          guarded([this] { SendToOpponent(protocol::chatMessage(state.UserName, chatAnswer())); },
-                  [this](const QByteArray& m) { errorBox(m); });
-        },
-        Qt::QueuedConnection);
+    emit connectFailed(kind);
   }
-  // Every result ends with a box, after the game has been counted.
+  later();
+}
+
+void BotSide::gameOver() {
   checkGameEnd();
   later();
 }
-
-void BotSide::SendToOpponent(const QByteArray& text) { link->SendToOpponent(text); }
-
-void BotSide::errorBox(const QByteArray& message) { emit errorShown(message); }
 
 // --- Acting ------------------------------------------------------------------------
 
@@ -153,23 +148,23 @@ void BotSide::act() {
   guarded(
       [this] {
         checkGameEnd();
-        if (state.Role == RoleParent && !state.PeerSocket) lost();
-        if (state.Role == RoleChild && connected_ && named_ && !gameRunning_ &&
+        if (state.Role == Role::Parent && !link->current()) lost();
+        if (state.Role == Role::Child && connected_ && named_ && !gameRunning_ &&
             (gameLimit_ == 0 || gamesStarted_ < gameLimit_)) {
           // The Start command, as the player of a child chooses it.
           ++gamesStarted_;
-          game.StartGame();
+          game.startGame();
           return;
         }
         if (gameRunning_ && state.MyTurn && state.CardBuilt && !state.GameOver) {
           const int cell = player.choose(state.CardNumbers, state.CardMarks);
           if (cell < 0) return;
           // The path a double click on that cell takes.
-          game.LNumberDblClick(cell);
+          game.pick(cell);
           player.observe(state.CardNumbers, state.CardMarks);
         }
       },
-      [this](const QByteArray& m) { errorBox(m); });
+      [this](const QByteArray& m) { emit errorShown(m); });
 }
 
 }  // namespace bot

@@ -1,7 +1,7 @@
 #pragma once
 // Two computer players at one table, in memory: each side is a player
 // state with the game's own rules (Game), and what one side sends is handed
-// to the other in sending order, as the link would hand it over. No socket,
+// to the other's Game::handleMessage in sending order, as the link would. No socket,
 // no event loop: whole games as fast as the rules can be played.
 #include <QByteArray>
 #include <QList>
@@ -11,7 +11,7 @@
 
 #include "bot/strategy.h"
 #include "game/game.h"
-#include "game/game_window.h"
+#include "game/game_events.h"
 #include "game/player_state.h"
 
 namespace bot {

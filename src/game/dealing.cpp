@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-std::array<int32_t, CellCount> DealCard(DealRandom& random, int32_t role) {
-  const bool child = role == RoleChild;
+std::array<int32_t, CellCount> DealCard(DealRandom& random, Role role) {
+  const bool child = role == Role::Child;
   std::array<int32_t, CellCount> numbers{};
   if (child) random.draw();
   for (int i = 0; i < CellCount; ++i) {

@@ -32,4 +32,4 @@ class DealRandom {
 // generator. The child throws away the first draw and the draw after every
 // candidate, so it deals from the even draws while the parent deals from
 // every draw: two programs seeded in the same second get different cards.
-std::array<int32_t, CellCount> DealCard(DealRandom& random, int32_t role);
+std::array<int32_t, CellCount> DealCard(DealRandom& random, Role role);

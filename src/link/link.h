@@ -1,14 +1,15 @@
 #pragma once
-// The link between the two programs: the parent and child roles with their
-// socket components, the connection events, sending a message, receiving
-// and dispatching messages, the name exchange and chat. Link works on the
-// player state and the game, and reaches the screen through LinkWindow;
-// the main window's commands of the same names forward here.
+// The link between the two programs: it takes up a role (the parent
+// listens, the child connects), frames what arrives on each connection,
+// hands every message to Game::handleMessage, routes what the game sends
+// to the opponent, answers the child's name, and reports what happened
+// through LinkEvents. The sockets and the parent's current connection are
+// its own.
 //
-// Boxes run a nested event loop in which socket events go on arriving, so
-// a handler may find the state, and its connection, changed after a box or
-// a send. Connections stay valid while a handler holds them (see
-// Connection); everything else is read again after such a point.
+// Event handlers run nested event loops (boxes), in which socket events go
+// on arriving, so a handler may find the state, and its connection, changed
+// after an event or a send. Connections stay valid while a handler holds
+// them (see Connection); everything else is read again after such a point.
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -16,14 +17,18 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "base/ipv4.h"
 #include "game/game.h"
 #include "game/player_state.h"
 #include "link/connection.h"
-#include "link/link_window.h"
+#include "link/link_events.h"
+#include "link/protocol.h"
 #include "link/send_text.h"
-#include "link/sockets.h"
+
+class ClientSocket;
+class ServerSocket;
 
 class Link : public QObject {
   Q_OBJECT
@@ -34,50 +39,47 @@ class Link : public QObject {
   // Bytes taken from a socket at a time.
   static constexpr qint64 ReadChunk = 4096;
 
-  Link(PlayerState& state, Game& game, LinkWindow& window, QObject* parent = nullptr);
+  // Sends what game sends (Game::setSender).
+  Link(PlayerState& state, Game& game, LinkEvents& events, QObject* parent = nullptr);
   ~Link() override;
 
-  // --- Commands --------------------------------------------------------------
-  // Become parent: listen on Port. Throws CommandError when the port
-  // cannot be opened (no role then, LinkActive unchanged).
-  void MenuOyaClick();
-  // Become child: connect to HostAddress at Port. Throws CommandError when
-  // the address or port cannot be used (the attempt ends as disconnected).
-  void MenuKoClick();
-  // Type a line and send it to the opponent as a chat message.
-  void MenuMessageClick();
-  // The Exit command's first step: close the socket of the current role.
-  void closeRoleSocket();
+  // --- Roles -------------------------------------------------------------------
+  // Each works from no role only (PlayerState::Role None: else nothing
+  // happens and nothing is returned); the name is the caller's business.
+  // Becomes parent: listens on port. On failure there is no role again.
+  std::optional<protocol::ActivationFailure> becomeParent(int32_t port);
+  // Becomes child of host (a dotted IPv4 address or a computer's name) at
+  // port; the outcome arrives as events. On failure the attempt has ended
+  // as a disconnect does.
+  std::optional<protocol::ActivationFailure> becomeChild(const QByteArray& host, int32_t port);
+  // Ends the role: the parent stops listening and closes its connections,
+  // the child closes its connection or attempt. No message is sent.
+  void endRole();
 
-  // --- Messages --------------------------------------------------------------
+  // --- Messages ----------------------------------------------------------------
   // Sends text to the opponent by role; on failure closes that connection
-  // and shows "回線エラー".
-  void SendToOpponent(const QByteArray& text);
-  // Sends text and its zero byte on connection (see sendText).
-  bool SendText(Connection* connection, const QByteArray& text);
-  // Acts on one received message.
-  void HandleMessage(const QByteArray& text);
+  // (sendFailed). A parent without a child fails at once.
+  void sendToOpponent(const QByteArray& text);
 
-  // --- Connection events -------------------------------------------------------
-  void ClientSocketConnect(Connection* socket);
-  void ClientSocketDisconnect(Connection* socket);
-  void ClientSocketError(Connection* socket, int errorEvent, int& errorCode);
-  void ClientSocketRead(Connection* socket);
-  void ServerSocketClientConnect(Connection* socket);
-  void ServerSocketClientDisconnect(Connection* socket);
-  void ServerSocketClientError(Connection* socket, int errorEvent, int& errorCode);
-  void ServerSocketClientRead(Connection* socket);
+  // --- What tests and the window may look at -----------------------------------
+  bool isListening() const;
+  quint16 listeningPort() const;
+  // The connection the game is played on: the parent's current child, the
+  // child's connection to its parent; null when there is none.
+  Connection* current() const;
+  // The parent's accepted connections not yet disposed of, oldest first.
+  QList<Connection*> acceptedConnections() const;
+  // Takes connection, open, as the one the current role plays on (the
+  // parent's child, or the child's connection), as if it had been accepted
+  // or connected: for tests of the receive path over a scripted connection.
+  void attach(Connection* connection);
 
-  ClientSocket* ClientSocket1 = nullptr;
-  ServerSocket* ServerSocket1 = nullptr;
-
-  // --- Set-up -----------------------------------------------------------------
+  // --- Set-up ------------------------------------------------------------------
   void setTickCounter(TickCounter ticks) { ticks_ = std::move(ticks); }
   // Where the parent listens (all IPv4 addresses unless told otherwise).
   void setListenAddress(Ipv4 address) { listenAddress_ = address; }
-  // Lets Port 0 mean "any free port" for the parent (tests).
+  // Lets port 0 mean "any free port" for the parent.
   void setAnyPortAllowed(bool allowed) { anyPortAllowed_ = allowed; }
-  quint16 listeningPort() const;
 
  public slots:
   // A box closed: connections that waited for it go on.
@@ -85,21 +87,30 @@ class Link : public QObject {
 
  private:
   enum class Side { Client, Server };
+  bool sendText(Connection* connection, const QByteArray& text);
+  void childConnected(Connection* socket);
+  void childDisconnected();
+  void acceptedConnected(Connection* socket);
+  void acceptedDisconnected(Connection* socket);
   void readMessages(Connection* socket, Side side);
   void dispatch(Connection* socket, Side side, const QByteArray& text);
   void queueRead(Connection* socket, Side side);
-  void errorHandler(Connection* socket, Side side, int errorEvent, int& errorCode);
-  void wire(ClientSocket* client, ServerSocket* server);
-  // Runs an event's handler; an exception it raises goes to the error box.
+  void errorHandler(Connection* socket, Side side, int errorKind);
+  void wire();
+  // Runs an event's handler; an exception it raises becomes handlerFailed.
   void shielded(const std::function<void()>& handler);
-  // The steps both role commands begin with; false when the command stops.
-  bool mayChooseRole();
-  [[noreturn]] void failChildActivation(protocol::ActivationFailure failure);
-  [[noreturn]] void failParentActivation(const QByteArray& message);
+  std::optional<protocol::ActivationFailure> failChild(protocol::ActivationFailure failure);
 
   PlayerState& state_;
   Game& game_;
-  LinkWindow& window_;
+  LinkEvents& events_;
+  ClientSocket* client_ = nullptr;
+  ServerSocket* server_ = nullptr;
+  // The parent's current connection to the child (owned by the server):
+  // the one most recently accepted or introduced, while it is open.
+  Connection* peer_ = nullptr;
+  // A connection given by attach() to a child.
+  QPointer<Connection> attached_;
   TickCounter ticks_ = systemTicks;
   Ipv4 listenAddress_ = Ipv4::any();
   bool anyPortAllowed_ = false;

@@ -1,6 +1,6 @@
 #pragma once
-// The texts the two programs exchange and the rules for reading them, plus
-// the notices the link shows. All texts are CP932 bytes.
+// What the link makes of the socket layer: error kinds, the child's
+// address as typed, and why a role could not be taken up.
 #include <QByteArray>
 
 #include <cstdint>
@@ -10,36 +10,18 @@
 
 namespace protocol {
 
-// The byte at position i of a received text; past its end a text reads as
-// zero bytes, and nothing beyond it is ever read.
-inline char byteAt(const QByteArray& text, qsizetype i) {
-  return i >= 0 && i < text.size() ? text[i] : '\0';
-}
-
-// The picked number of a "Send" text: the byte after "Send " and, after a
-// "1" or a "2", the one after it, each by its low four bits.
-int32_t pickedNumber(const QByteArray& text);
-
-// The name of a "Name" text: the bytes after the first five, up to a zero
-// byte, at most ten of them (a double-byte character may be cut in two).
-QByteArray nameField(const QByteArray& text);
-constexpr qsizetype MaxNameBytes = 10;
-
-// Texts we send.
-QByteArray nameMessage(const QByteArray& userName);
-QByteArray chatMessage(const QByteArray& userName, const QByteArray& typed);
-
-// Error kinds of a connection, as the error handlers receive them.
-enum ErrorKind : int {
-  ErrorGeneral = 0,
-  ErrorSend = 1,
-  ErrorReceive = 2,
-  ErrorConnect = 3,
-  ErrorDisconnect = 4,
-  ErrorAccept = 5,
-};
-// The notice for an error kind; a kind outside 0..4 reads as a line error.
-QByteArray errorText(int kind);
+// Error kinds of a connection: what it was doing when the error came.
+enum class ErrorKind : int { General = 0, Send = 1, Receive = 2, Connect = 3, Disconnect = 4, Accept = 5 };
+// The socket layer hands kinds on as plain numbers.
+constexpr int ErrorGeneral = int(ErrorKind::General);
+constexpr int ErrorSend = int(ErrorKind::Send);
+constexpr int ErrorReceive = int(ErrorKind::Receive);
+constexpr int ErrorConnect = int(ErrorKind::Connect);
+constexpr int ErrorDisconnect = int(ErrorKind::Disconnect);
+constexpr int ErrorAccept = int(ErrorKind::Accept);
+// A number from the socket layer as a kind; one it does not know reads as
+// a general error.
+ErrorKind errorKindOf(int kind);
 
 // What a socket was doing when the system reported an error.
 enum class SocketActivity { Connecting, Sending, Other };
@@ -54,11 +36,7 @@ std::optional<Ipv4> parseIPv4(const QByteArray& text);
 // Digits and dots only: meant as a dotted address, never looked up as a
 // name ("127.1" is a mistake, not a host).
 bool isNumericAddress(const QByteArray& text);
-// The notice for a host name the resolver does not know.
-QByteArray hostNotFoundText(const QByteArray& name);
-
-// Why a role's socket could not be activated, and the notice that says
-// what went wrong and what to do about it.
+// Why a role's socket could not be activated.
 enum class ActivationFailure {
   PortOutOfRange,     // the port number is not 1..65535
   PortInUse,          // another program listens there
@@ -67,8 +45,6 @@ enum class ActivationFailure {
   AddressEmpty,       // no address to connect to
   AddressMalformed,   // digits and dots, but no dotted-decimal IPv4 address
 };
-QByteArray activationErrorText(ActivationFailure failure, int32_t port,
-                               const QByteArray& address = QByteArray());
 // The failure for the system's error number (errno) of listening at port.
 ActivationFailure listenFailure(int systemError, int32_t port);
 

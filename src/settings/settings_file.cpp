@@ -33,7 +33,7 @@ void FormCreate(PlayerState& state, SettingsWindow& window, const QString& path)
   state.CardBuilt = false;
   state.LinkActive = false;
   state.MyTurn = false;
-  state.Role = RoleNone;
+  state.Role = Role::None;
   state.OwnWins = 0;
   state.OpponentWins = 0;
 

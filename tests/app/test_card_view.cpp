@@ -64,7 +64,7 @@ struct DealtCard {
     return "Send " + QByteArray::number(form->state.CardNumbers[index]);
   }
   QColor colourOf(int index) const {
-    return form->CardCells[index]->palette().color(QPalette::Window);
+    return form->CardCells()[index]->palette().color(QPalette::Window);
   }
 };
 
@@ -109,7 +109,7 @@ void TestCardView::onlyTheLeftButtonPicks() {
   QFETCH(bool, picks);
   DealtCard card;
   QVERIFY(card.deal());
-  QTest::mouseDClick(card.form->CardCells[7], button);
+  QTest::mouseDClick(card.form->CardCells()[7], button);
   if (picks) {
     QCOMPARE(card.next(), card.sendOf(7));
     QCOMPARE(card.colourOf(7), Red);
@@ -130,28 +130,28 @@ void TestCardView::dealtCardTakesTheKeyboard() {
   form.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&form));
   // Cells without a deal (Start with no role) take nothing.
-  form.StartGame();
-  QCOMPARE(form.CardCells.size(), 25);
+  form.game.startGame();
+  QCOMPARE(form.CardCells().size(), 25);
   QCOMPARE(form.PanelLeft->framedIndex(), -1);
   QVERIFY(!form.PanelLeft->frameShown());
   QList<QRect> before;
-  for (CellLabel* cell : form.CardCells) before << cell->geometry();
+  for (CellLabel* cell : form.CardCells()) before << cell->geometry();
   const QImage undealt = form.PanelLeft->grab().toImage();
-  QCOMPARE(leftOf(undealt, form.CardCells[0]), Olive);
+  QCOMPARE(leftOf(undealt, form.CardCells()[0]), Olive);
 
-  form.state.Role = RoleParent;  // the parent deals on Open, without sending
-  form.StartGame();
+  form.state.Role = Role::Parent;  // the parent deals on Open, without sending
+  form.game.startGame();
   QCOMPARE(form.focusWidget(), form.PanelLeft);
   QVERIFY(form.PanelLeft->hasFocus());
   QCOMPARE(form.PanelLeft->framedIndex(), 0);
   QVERIFY(form.PanelLeft->frameShown());
   const QImage dealt = form.PanelLeft->grab().toImage();
-  QCOMPARE(leftOf(dealt, form.CardCells[0]), Black);
-  QCOMPARE(leftOf(dealt, form.CardCells[2]), Olive);
+  QCOMPARE(leftOf(dealt, form.CardCells()[0]), Black);
+  QCOMPARE(leftOf(dealt, form.CardCells()[2]), Olive);
   // The frame lies in the gaps: every cell keeps its place and its colour
   // up to its edges (where the players' test reads it).
   for (int i = 0; i < 25; ++i) {
-    const CellLabel* cell = form.CardCells[i];
+    const CellLabel* cell = form.CardCells()[i];
     QCOMPARE(cell->geometry(), before[i]);
     QCOMPARE(dealt.pixelColor(cell->geometry().topLeft()), White);
     QCOMPARE(dealt.pixelColor(cell->geometry().bottomRight()), White);
@@ -196,9 +196,9 @@ void TestCardView::keysMoveTheFrameAndPick() {
                     Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
   QCOMPARE(panel->framedIndex(), framed);
   const QImage shown = panel->grab().toImage();
-  for (const CellLabel* cell : card.form->CardCells)
+  for (const CellLabel* cell : card.form->CardCells())
     QCOMPARE(shown.pixelColor(cell->geometry().topLeft()), White);
-  QCOMPARE(leftOf(shown, card.form->CardCells[framed]), Black);
+  QCOMPARE(leftOf(shown, card.form->CardCells()[framed]), Black);
   QVERIFY(card.boxes.shown.isEmpty());
 
   // Enter picks the framed cell by the double click's road.
@@ -236,12 +236,12 @@ void TestCardView::frameFollowsTheDisplaySize() {
     QCOMPARE(card.form->PanelLeft->framedIndex(), 6);
     QVERIFY(card.form->PanelLeft->hasFocus());
     const QImage shown = card.form->PanelLeft->grab().toImage();
-    const CellLabel* cell = card.form->CardCells[6];
+    const CellLabel* cell = card.form->CardCells()[6];
     QCOMPARE(cell->width(), large ? 50 : 28);
     QCOMPARE(leftOf(shown, cell), Black);
     QCOMPARE(shown.pixelColor(cell->geometry().topLeft() - QPoint(1, 1)), Black);
     QCOMPARE(shown.pixelColor(cell->geometry().bottomRight() + QPoint(1, 1)), Black);
-    QCOMPARE(leftOf(shown, card.form->CardCells[0]), Olive);
+    QCOMPARE(leftOf(shown, card.form->CardCells()[0]), Olive);
     QCOMPARE(shown.pixelColor(cell->geometry().topLeft()), White);
   }
 }
@@ -266,12 +266,12 @@ void TestCardView::numbersSitInsideTheirCells() {
   form.BuildCells();
   // Every number of a card, the widest ones included.
   for (int i = 0; i < 25; ++i) {
-    form.setCellCaption(i, QByteArray::number(i + 1));
-    form.setCellColour(i, CellColour::White);
+    form.PanelLeft->setCaption(i, QByteArray::number(i + 1));
+    form.PanelLeft->setColour(i, CellColour::White);
   }
   const QImage shown = form.PanelLeft->grab().toImage();
   for (int i = 0; i < 25; ++i) {
-    const CellLabel* cell = form.CardCells[i];
+    const CellLabel* cell = form.CardCells()[i];
     QCOMPARE(cell->size(), QSize(side, side));
     QCOMPARE(cell->font().pointSize(), points);
     QVERIFY(QFontMetrics(cell->font()).horizontalAdvance(cell->text()) <= side - 2);

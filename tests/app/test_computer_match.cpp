@@ -10,6 +10,7 @@
 #include "app/main_form.h"
 #include "base/codec.h"
 #include "bot/bot_side.h"
+#include "game/messages.h"
 #include "common/recording_boxes.h"
 #include "link/link.h"
 #include "settings/settings_file.h"
@@ -25,7 +26,7 @@ void playOut(TMainForm& form) {
     if (form.state.MyTurn) {
       for (int i = 0; i < CellCount; ++i) {
         if (form.state.CardMarks[i] == MarkFree) {
-          form.LNumberDblClick(form.CardCells[i]);
+          form.LNumberDblClick(form.CardCells()[i]);
           break;
         }
       }
@@ -95,7 +96,7 @@ void TestComputerMatch::wholeGamesAsAgainstAPerson() {
   form.MenuComputer->trigger();
   QVERIFY(form.MenuComputer->isChecked());
   QVERIFY(!form.MenuKo->isChecked());
-  QCOMPARE(form.state.Role, int32_t(RoleChild));
+  QCOMPARE(form.state.Role, Role::Child);
   // The player's own address and port are kept for the next time.
   QCOMPARE(form.state.HostAddress, host);
   QCOMPARE(form.state.Port, port);
@@ -135,7 +136,7 @@ void TestComputerMatch::wholeGamesAsAgainstAPerson() {
   // A chat is answered with one polite line.
   boxes.inputAnswers = {sjis("よろしく")};
   form.MenuMessage->trigger();
-  const QByteArray answer = "Message: " + sjis("コンピュータ さんから\n") + bot::BotSide::chatAnswer();
+  const QByteArray answer = "Message: " + sjis("コンピュータ さんから\n") + messages::chatThanks();
   QTRY_VERIFY(boxes.has(answer));
   QCOMPARE(form.state.UserName, playsAs);
 }
@@ -156,7 +157,7 @@ void TestComputerMatch::choosingAgainEndsLikeADisconnect() {
 
     form.MenuComputer->trigger();
     QCOMPARE(form.StatusBar1->text(1), sjis("切断"));
-    QCOMPARE(form.state.Role, int32_t(RoleNone));
+    QCOMPARE(form.state.Role, Role::None);
     QVERIFY(!form.MenuComputer->isChecked());
     QTRY_VERIFY(!computer);
     QTest::qWait(50);
@@ -185,11 +186,11 @@ void TestComputerMatch::notAvailableWhileAnotherRoleIsChosen() {
   form.setHostAddressCaption("127.0.0.1");
   form.state.Port = port;
   form.MenuKo->trigger();
-  QCOMPARE(form.state.Role, int32_t(RoleChild));
+  QCOMPARE(form.state.Role, Role::Child);
   QVERIFY(!form.MenuComputer->isEnabled());
   form.MenuComputer->trigger();
   QVERIFY(!form.findChild<bot::BotSide*>());
-  QTRY_VERIFY_WITH_TIMEOUT(form.state.Role == RoleNone, 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(form.state.Role == Role::None, 5000);
   QVERIFY(form.MenuComputer->isEnabled());
 
   // A parent stays one: the computer never becomes available again.
@@ -197,7 +198,7 @@ void TestComputerMatch::notAvailableWhileAnotherRoleIsChosen() {
   form.link->setListenAddress(Ipv4::localHost());
   form.state.Port = 0;
   form.MenuOya->trigger();
-  QCOMPARE(form.state.Role, int32_t(RoleParent));
+  QCOMPARE(form.state.Role, Role::Parent);
   QVERIFY(!form.MenuComputer->isEnabled());
 }
 

@@ -67,13 +67,13 @@ void TestMainForm::startState() {
   QCOMPARE(form.StatusBar1->panelAlignment(3), Qt::AlignHCenter);
   QCOMPARE(form.StatusBar1->panelAlignment(0), Qt::AlignLeft);
   // The card panel shows only its olive colour: no cells yet.
-  QVERIFY(form.CardCells.isEmpty());
+  QVERIFY(form.CardCells().isEmpty());
   QVERIFY(!form.state.CardBuilt);
   QCOMPARE(form.PanelLeft->palette().color(QPalette::Window), QColor(128, 128, 0));
   QCOMPARE(form.PanelLeft->findChildren<QLabel*>().size(), 1);  // the hidden template
   QVERIFY(!form.LNumber->isVisibleTo(&form));
   QVERIFY(!form.LabelHostAddress->isVisibleTo(&form));
-  QCOMPARE(form.state.Role, int32_t(RoleNone));
+  QCOMPARE(form.state.Role, Role::None);
   QCOMPARE(form.state.OwnWins, 0);
   QCOMPARE(form.state.OpponentWins, 0);
   for (int i = 0; i < CellCount; ++i) {
@@ -177,22 +177,22 @@ void TestMainForm::buildCellsOnceKeepsCounts() {
   RecordingBoxes boxes;
   TMainForm form(boxes);
   form.BuildCells();
-  QCOMPARE(form.CardCells.size(), 25);
+  QCOMPARE(form.CardCells().size(), 25);
   QVERIFY(form.state.CardBuilt);
   QCOMPARE(form.StatusBar1->text(2), QByteArray("0"));
   QCOMPARE(form.StatusBar1->text(3), QByteArray("0"));
-  for (CellLabel* cell : form.CardCells) {
+  for (CellLabel* cell : form.CardCells()) {
     QCOMPARE(cell->parentWidget(), form.PanelLeft);
     QCOMPARE(cell->colour(), CellColour::Silver);
     QCOMPARE(cell->palette().color(QPalette::Window), QColor(192, 192, 192));
     QVERIFY(cell->text().isEmpty());
     QCOMPARE(cell->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
   }
-  const QList<CellLabel*> first = form.CardCells;
-  form.setStatusText(2, "3");
-  form.setStatusText(3, "4");
+  const QList<CellLabel*> first = form.CardCells();
+  form.setStatusText(StatusPanel::OwnWins, "3");
+  form.setStatusText(StatusPanel::OpponentWins, "4");
   form.BuildCells();
-  QCOMPARE(form.CardCells, first);
+  QCOMPARE(form.CardCells(), first);
   QCOMPARE(form.PanelLeft->findChildren<CellLabel*>().size(), 25);
   QCOMPARE(form.StatusBar1->text(2), QByteArray("3"));
   QCOMPARE(form.StatusBar1->text(3), QByteArray("4"));
@@ -204,20 +204,20 @@ void TestMainForm::cellsFollowDisplaySize() {
   // Large before the first game: the cells are created large.
   form.MenuLargeClick();
   form.BuildCells();
-  QCOMPARE(form.CardCells[7]->geometry(), QRect(120, 65, 50, 50));
-  QCOMPARE(form.CardCells[24]->geometry(), QRect(230, 230, 50, 50));
-  QCOMPARE(form.CardCells[0]->font().pointSize(), 36);
-  form.setCellCaption(7, "13");
-  form.setCellColour(7, CellColour::Blue);
+  QCOMPARE(form.CardCells()[7]->geometry(), QRect(120, 65, 50, 50));
+  QCOMPARE(form.CardCells()[24]->geometry(), QRect(230, 230, 50, 50));
+  QCOMPARE(form.CardCells()[0]->font().pointSize(), 36);
+  form.PanelLeft->setCaption(7, "13");
+  form.PanelLeft->setColour(7, CellColour::Blue);
   // Back to normal during a game: numbers and colours stay.
   form.MenuLargeClick();
-  QCOMPARE(form.CardCells[7]->geometry(), QRect(64, 34, 28, 28));
-  QCOMPARE(form.CardCells[24]->geometry(), QRect(124, 124, 28, 28));
-  QCOMPARE(form.CardCells[7]->font().pointSize(), 18);
-  QCOMPARE(form.CardCells[7]->text(), QStringLiteral("13"));
-  QCOMPARE(form.CardCells[7]->palette().color(QPalette::Window), QColor(0, 0, 255));
+  QCOMPARE(form.CardCells()[7]->geometry(), QRect(64, 34, 28, 28));
+  QCOMPARE(form.CardCells()[24]->geometry(), QRect(124, 124, 28, 28));
+  QCOMPARE(form.CardCells()[7]->font().pointSize(), 18);
+  QCOMPARE(form.CardCells()[7]->text(), QStringLiteral("13"));
+  QCOMPARE(form.CardCells()[7]->palette().color(QPalette::Window), QColor(0, 0, 255));
   for (int i = 0; i < 25; ++i)
-    QCOMPARE(form.CardCells[i]->pos(), QPoint(4 + (i % 5) * 30, 4 + (i / 5) * 30));
+    QCOMPARE(form.CardCells()[i]->pos(), QPoint(4 + (i % 5) * 30, 4 + (i / 5) * 30));
 }
 
 void TestMainForm::cellDoubleClickReachesHandler() {
@@ -228,14 +228,14 @@ void TestMainForm::cellDoubleClickReachesHandler() {
   form.BuildCells();
   // The double click reaches the game with the clicked cell: without the
   // turn it is refused with a box; on a used cell the other box shows.
-  QTest::mouseDClick(form.CardCells[3], Qt::LeftButton);
+  QTest::mouseDClick(form.CardCells()[3], Qt::LeftButton);
   QCOMPARE(boxes.shown.size(), 1);
   QCOMPARE(boxes.shown[0].text, sjis("　あなたの手番ではありません。　"));
   form.state.MyTurn = true;
   form.state.CardNumbers[3] = 4;
   form.state.CardMarks[3] = MarkOpponent;
   // A fresh double click, well after the first one.
-  QTest::mouseDClick(form.CardCells[3], Qt::LeftButton, {}, QPoint(),
+  QTest::mouseDClick(form.CardCells()[3], Qt::LeftButton, {}, QPoint(),
                      2 * QApplication::doubleClickInterval());
   QCOMPARE(boxes.shown.size(), 2);
   QCOMPARE(boxes.shown[1].text, sjis("　すでに使用済み　別の場所を選択して下さい。　"));

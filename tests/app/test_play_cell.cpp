@@ -65,11 +65,11 @@ void TestPlayCell::doubleClickPicksAndSends() {
 
   form.MenuStart->trigger();
   QCOMPARE(nextMessage(peer, pending), QByteArray("Open"));
-  QCOMPARE(form.CardCells.size(), 25);
+  QCOMPARE(form.CardCells().size(), 25);
   QVERIFY(!form.MenuStart->isEnabled());
   QCOMPARE(form.StatusBar1->text(0), sjis("太郎さんの番です。"));
 
-  CellLabel* cell = form.CardCells[7];
+  CellLabel* cell = form.CardCells()[7];
   const int32_t number = form.state.CardNumbers[7];
   QCOMPARE(cell->text(), QString::number(number));
   QTest::mouseDClick(cell, Qt::LeftButton);
@@ -84,7 +84,7 @@ void TestPlayCell::doubleClickPicksAndSends() {
   const int32_t theirs = form.state.CardNumbers[0];
   peer->write("Send " + QByteArray::number(theirs) + '\0');
   QTRY_VERIFY(form.state.MyTurn);
-  QCOMPARE(form.CardCells[0]->palette().color(QPalette::Window), QColor(0, 0, 255));
+  QCOMPARE(form.CardCells()[0]->palette().color(QPalette::Window), QColor(0, 0, 255));
   form.MenuExit->trigger();
   QVERIFY(!form.isVisible());
   QTRY_COMPARE(peer->state(), QAbstractSocket::UnconnectedState);

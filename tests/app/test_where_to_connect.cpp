@@ -58,7 +58,7 @@ void TestWhereToConnect::shownOnlyWhileListening() {
   form.state.Port = 0;
   form.setNameCaption("Oya");
   form.MenuOya->trigger();
-  QVERIFY(form.link->ServerSocket1->isListening());
+  QVERIFY(form.link->isListening());
   const quint16 port = form.link->listeningPort();
   QVERIFY(port != 0);
   boxes.clear();
@@ -82,7 +82,7 @@ void TestWhereToConnect::shownOnlyWhileListening() {
   QCOMPARE(tipOver(0), QString());  // the link panel alone
 
   // Leaving the parent's side takes the command away again.
-  form.link->closeRoleSocket();
+  form.link->endRole();
   QVERIFY(!enabledWhenOpened());
   QCOMPARE(tipOver(1), QString());
 }

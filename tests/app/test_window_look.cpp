@@ -76,7 +76,7 @@ void TestWindowLook::playerTextsShowAsTyped_data() {
     return inkColumns(form.LabelName);
   });
   QTest::newRow("status panel") << Show([](TMainForm& form, const QByteArray& text) {
-    form.setStatusText(0, text);
+    form.setStatusText(StatusPanel::Game, text);
     return inkColumns(form.StatusBar1, form.StatusBar1->panelRect(0).adjusted(2, 4, -4, -2));
   });
   QTest::newRow("box (a chat line, the opponent's name)")

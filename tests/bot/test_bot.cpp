@@ -8,6 +8,7 @@
 
 #include "base/codec.h"
 #include "bot/bot_side.h"
+#include "game/messages.h"
 #include "bot/strategy.h"
 #include "bot/table_match.h"
 #include "link/link.h"
@@ -149,13 +150,12 @@ void TestBot::carefulBeatsRandom() {
 void TestBot::twoSidesPlayOverLoopback() {
   bot::BotSide parent(Level::Careful, sjis("親"), 1);
   bot::BotSide child(Level::Random, sjis("子ども"), 2);
-  QByteArray error;
-  QVERIFY(parent.listen(Ipv4::localHost(), 0, &error));
+  QVERIFY(!parent.listen(Ipv4::localHost(), 0));
   QVERIFY(parent.port() != 0);
   child.setGameLimit(3);
   QSignalSpy parentGames(&parent, &bot::BotSide::gameEnded);
   QSignalSpy childGames(&child, &bot::BotSide::gameEnded);
-  QVERIFY(child.connectTo("127.0.0.1", parent.port(), &error));
+  QVERIFY(!child.connectTo("127.0.0.1", parent.port()));
   QTRY_COMPARE_WITH_TIMEOUT(childGames.size(), 3, 20000);
   QTRY_COMPARE_WITH_TIMEOUT(parentGames.size(), 3, 5000);
   for (int i = 0; i < 3; ++i) {
@@ -180,8 +180,7 @@ void TestBot::twoSidesPlayOverLoopback() {
 
 void TestBot::chatIsAnsweredPolitely() {
   bot::BotSide parent(Level::Careful, "Bot", 3);
-  QByteArray error;
-  QVERIFY(parent.listen(Ipv4::localHost(), 0, &error));
+  QVERIFY(!parent.listen(Ipv4::localHost(), 0));
   QTcpSocket peer;
   peer.connectToHost(QHostAddress::LocalHost, parent.port());
   QTRY_VERIFY(peer.state() == QAbstractSocket::ConnectedState);
@@ -191,7 +190,7 @@ void TestBot::chatIsAnsweredPolitely() {
   // A chat is a box like any other; it is answered with one fixed line.
   peer.write(QByteArray("Message: Pat ") + sjis("さんから\nこんにちは") + '\0');
   QCOMPARE(waitForMessage(peer, buffer, "Message"),
-           "Message: Bot " + sjis("さんから\n") + bot::BotSide::chatAnswer());
+           "Message: Bot " + sjis("さんから\n") + messages::chatThanks());
   // The child's Open: the parent deals and waits for the child's pick.
   peer.write(QByteArray("Open", 5));
   QTRY_VERIFY(parent.state.CardNumbers[0] != 0);
@@ -208,11 +207,10 @@ void TestBot::refusedConnectionIsReported() {
   }
   bot::BotSide child(Level::Careful, "Bot", 4);
   QSignalSpy failed(&child, &bot::BotSide::connectFailed);
-  QByteArray error;
-  QVERIFY(child.connectTo("127.0.0.1", port, &error));
+  QVERIFY(!child.connectTo("127.0.0.1", port));
   QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 5000);
-  QCOMPARE(failed[0][0].toByteArray(), sjis("接続エラー"));
-  QCOMPARE(child.state.Role, int32_t(RoleNone));
+  QCOMPARE(failed[0][0].value<protocol::ErrorKind>(), protocol::ErrorKind::Connect);
+  QCOMPARE(child.state.Role, Role::None);
 }
 
 QTEST_GUILESS_MAIN(TestBot)

@@ -1,8 +1,8 @@
 #pragma once
-// A window for the game's tests: it keeps what the game showed (cells,
-// status panels, the Start command, boxes) and what it sent, in order.
-// Hooks let a test act the way the event loop would while a send or a box
-// is under way.
+// What the game reported, for the game's tests: every event in order, the
+// cells as a window would show them, the Start command, what was sent, and
+// the notices a window shows in a box. Hooks let a test act the way the
+// event loop would while a send or a box is under way.
 #include <QByteArray>
 #include <QList>
 
@@ -10,94 +10,105 @@
 #include <functional>
 #include <optional>
 
-#include "base/codec.h"
-#include "game/game_window.h"
+#include "game/game.h"
+#include "game/game_events.h"
 #include "game/player_state.h"
 
-struct ShownBox {
-  bool question = false;  // question box; otherwise an OK box
-  QByteArray text;
-  QByteArray caption;
-  bool operator==(const ShownBox&) const = default;
-};
+enum class CellShown { Silver, White, Red, Blue };
 
-inline ShownBox questionBox(const QByteArray& text, const QByteArray& caption) {
-  return {true, text, caption};
-}
-inline ShownBox okBox(const QByteArray& text, const QByteArray& caption) {
-  return {false, text, caption};
-}
-
-class FakeWindow : public GameWindow {
+class FakeWindow : public GameEvents {
  public:
   explicit FakeWindow(PlayerState& state) : state_(state) {}
 
-  // Like the real window: the cells come once, silver, and the score
-  // panels start at "0".
-  void BuildCells() override {
+  // Sends through this window (onSend, sent) unless a test wires the game
+  // otherwise.
+  void attach(Game& game) {
+    game.setSender([this](const QByteArray& text) { send(text); });
+  }
+
+  // Like the real window: the cells come once, silver.
+  void cellsWanted() override {
     ++buildCalls;
     events.append("build");
     if (state_.CardBuilt) return;
     captions.fill(QByteArray());
-    colours.fill(CellColour::Silver);
+    colours.fill(CellShown::Silver);
     state_.CardBuilt = true;
-    setStatusText(2, "0");
-    setStatusText(3, "0");
   }
-  void setCellCaption(int index, const QByteArray& caption) override {
-    captions.at(index) = caption;
+  void cardDealt(const std::array<int32_t, CellCount>& numbers) override {
+    events.append("dealt");
+    for (int i = 0; i < CellCount; ++i) {
+      captions.at(i) = QByteArray::number(numbers[i]);
+      colours.at(i) = CellShown::White;
+    }
   }
-  void setCellColour(int index, CellColour colour) override {
-    colours.at(index) = colour;
+  void cellMarked(int index, int32_t mark) override {
+    colours.at(index) = mark == MarkOwn ? CellShown::Red : CellShown::Blue;
     events.append("colour " + QByteArray::number(index));
   }
-  void setStatusText(int panel, const QByteArray& text) override {
-    status.at(panel) = text;
-    if (panel == 0) statusLog.append(text);
-    events.append("status" + QByteArray::number(panel) + " " + text);
+  void startAvailable(bool available) override {
+    startEnabled = available;
+    events.append(available ? "start on" : "start off");
   }
-  void setStartEnabled(bool enabled) override {
-    startEnabled = enabled;
-    events.append(enabled ? "start on" : "start off");
+  void gameStarted(bool myTurn) override { turn(myTurn ? "started, your turn" : "started"); }
+  void yourTurn() override { turn("your turn"); }
+  void turnPassed() override { turn("turn passed"); }
+  void pickRefused(PickRefusal why) override {
+    notice(why == PickRefusal::NotYourTurn ? "not your turn" : "cell used");
   }
-  void okBox(const QByteArray& text, const QByteArray& caption) override {
-    showBox({false, text, caption});
+  void gameWon() override {
+    turn("won");
+    notice("won");
   }
-  void questionBox(const QByteArray& text, const QByteArray& caption) override {
-    showBox({true, text, caption});
+  void gameDrawn() override {
+    turn("drawn");
+    notice("drawn");
   }
-  void SendToOpponent(const QByteArray& text) override {
+  void gameLost() override {
+    turn("lost");
+    notice("lost");
+  }
+  void drawReported(const QByteArray& text) override { notice("draw: " + text); }
+  void opponentReady(const QByteArray& text) override { notice("ready: " + text); }
+  void chatReceived(const QByteArray& text) override { notice("chat: " + text); }
+
+  void send(const QByteArray& text) {
     sent.append(text);
     events.append("send " + text);
     if (onSend) onSend(text);
   }
 
-  // What a failed send does: the link goes and the line-error box shows.
-  // Here the child's link is lost, as when its socket closes.
+  // What a failed send does: the link goes and the player is told. Here
+  // the child's link is lost, as when its socket closes.
   void failSend() {
-    state_.Role = RoleNone;
-    okBox(sjis("回線エラー"), sjis("確認"));
+    state_.Role = Role::None;
+    notice("send failed");
   }
 
   int buildCalls = 0;
   std::array<QByteArray, CellCount> captions{};
-  std::array<CellColour, CellCount> colours{};
-  std::array<QByteArray, 4> status{};
-  QList<QByteArray> statusLog;  // every text set on panel 0
+  std::array<CellShown, CellCount> colours{};
+  // The game status panel's events (turns and results), in order.
+  QList<QByteArray> turns;
   std::optional<bool> startEnabled;
-  QList<ShownBox> boxes;
+  // What a window shows in a box, in order.
+  QList<QByteArray> notices;
   QList<QByteArray> sent;
   QList<QByteArray> events;  // everything above, in the order it happened
 
-  // Run inside SendToOpponent and while a box is open.
+  // Run inside a send and while a notice's box is open.
   std::function<void(const QByteArray&)> onSend;
-  std::function<void(const ShownBox&)> onBox;
+  std::function<void(const QByteArray&)> onNotice;
 
  private:
-  void showBox(const ShownBox& box) {
-    boxes.append(box);
-    events.append((box.question ? "question " : "ok ") + box.text);
-    if (onBox) onBox(box);
+  void turn(const QByteArray& what) {
+    turns.append(what);
+    events.append(what);
+  }
+  void notice(const QByteArray& what) {
+    notices.append(what);
+    events.append("notice " + what);
+    if (onNotice) onNotice(what);
   }
 
   PlayerState& state_;

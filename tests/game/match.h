@@ -1,53 +1,21 @@
 #pragma once
 // Two sides of a match in memory: each a player state, a game and a fake
-// window, joined by a fake link that queues every sent text for the other
-// side and hands it to a small dispatcher for the kinds the game needs.
+// window; what one side's game sends is queued and handed to the other
+// side's Game::handleMessage in sending order, as the link would.
 #include <QByteArray>
 #include <QList>
 
 #include <cstdint>
 #include <utility>
 
-#include "base/codec.h"
+#include "fake_window.h"
 #include "game/game.h"
 #include "game/player_state.h"
-#include "fake_window.h"
 
 struct Side {
   PlayerState state;
   FakeWindow window{state};
   Game game{state, window};
-
-  // The number of a "Send" text: the byte after "Send " and, after a 1 or
-  // a 2, the one after it; bytes past the end read as zero.
-  static int32_t pickedNumber(const QByteArray& text) {
-    const auto at = [&](qsizetype i) { return i < text.size() ? text[i] : '\0'; };
-    const char d1 = at(5), d2 = at(6);
-    if ((d1 == '1' || d1 == '2') && d2 != '\0') return (d1 & 0x0F) * 10 + (d2 & 0x0F);
-    return d1 & 0x0F;
-  }
-
-  // The receiving side's dispatch of the game's messages.
-  void HandleMessage(const QByteArray& text) {
-    const char kind = text.isEmpty() ? '\0' : text[0];
-    if (kind == 'O') {
-      game.StartGame();
-    } else if (kind == 'P') {
-      window.okBox(text, sjis("確　認"));
-    } else if (kind == 'S') {
-      game.OpponentPicked(pickedNumber(text));
-    } else if (kind == 'W') {
-      ++state.OpponentWins;
-      window.setStatusText(0, state.OpponentName + sjis(" さんの勝ち"));
-      window.setStatusText(3, QByteArray::number(state.OpponentWins));
-      window.questionBox(state.OpponentName + sjis("さんの勝ち"), sjis("確　認"));
-      game.EnableStart();
-      state.GameOver = true;
-    } else if (kind == 'D') {
-      window.okBox(text, sjis("確　認"));
-      state.GameOver = true;
-    }
-  }
 
   int indexOf(int32_t number) const {
     for (int i = 0; i < CellCount; ++i)
@@ -65,17 +33,17 @@ class Match {
     parent.state.OpponentName = childName;
     // As after the role commands and the name exchange: the child may
     // start and has the first turn, the parent waits.
-    parent.state.Role = RoleParent;
+    parent.state.Role = Role::Parent;
     parent.state.LinkActive = true;
-    child.state.Role = RoleChild;
+    child.state.Role = Role::Child;
     child.state.LinkActive = true;
     child.state.MyTurn = true;
-    child.window.setStartEnabled(true);
-    child.window.onSend = [this](const QByteArray& text) { wire.append({&parent, text}); };
-    parent.window.onSend = [this](const QByteArray& text) { wire.append({&child, text}); };
-    const auto clock = [this] { return time; };
-    child.game.setClock(clock);
-    parent.game.setClock(clock);
+    child.window.startAvailable(true);
+    for (auto [from, to] : {std::pair{&child, &parent}, std::pair{&parent, &child}}) {
+      from->window.attach(from->game);
+      from->window.onSend = [this, to](const QByteArray& text) { wire.append({to, text}); };
+      from->game.setClock([this] { return time; });
+    }
   }
   Match(const Match&) = delete;
   Match& operator=(const Match&) = delete;
@@ -84,14 +52,14 @@ class Match {
   void deliver() {
     while (!wire.isEmpty()) {
       auto [to, text] = wire.takeFirst();
-      to->HandleMessage(text);
+      to->game.handleMessage(text);
     }
   }
 
-  // A double click on the cell holding number on side's card, and what
+  // The local player of side picks the cell holding number, and what
   // follows on the wire.
   void pick(Side& side, int32_t number) {
-    side.game.LNumberDblClick(side.indexOf(number));
+    side.game.pick(side.indexOf(number));
     deliver();
   }
 

@@ -4,16 +4,20 @@
 #include <QByteArray>
 
 #include "base/codec.h"
-#include "game/game.h"
-#include "game/player_state.h"
 #include "fake_window.h"
+#include "game/game.h"
+#include "game/messages.h"
+#include "game/player_state.h"
 
 struct Lone {
   PlayerState state;
   FakeWindow window{state};
   Game game{state, window};
 
-  Lone() { state.UserName = sjis("太郎"); }
+  Lone() {
+    state.UserName = sjis("太郎");
+    window.attach(game);
+  }
 
   // Numbers 1..25 in reading order.
   void dealInOrder() {
@@ -34,8 +38,3 @@ struct Lone {
     Q_ASSERT(i == CellCount);
   }
 };
-
-inline QByteArray turnText(const QByteArray& name) { return name + sjis("さんの番です。"); }
-inline QByteArray winText(const QByteArray& name) { return name + sjis("さんの勝ち"); }
-inline QByteArray winMessage(const QByteArray& name) { return "Win \n" + winText(name); }
-inline QByteArray confirm() { return sjis("確　認"); }

@@ -56,21 +56,21 @@ class DealingTest : public QObject {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("role");
     QTest::addColumn<Card>("expected");
-    QTest::newRow("seed 0 parent") << quint32(0) << int(RoleParent)
+    QTest::newRow("seed 0 parent") << quint32(0) << int(Role::Parent)
         << Card{1, 22, 4, 16, 25, 9, 8, 7, 17, 13, 19, 5, 18, 10, 15, 21, 2, 11, 23, 20, 14, 12, 24, 6, 3};
-    QTest::newRow("seed 0 child") << quint32(0) << int(RoleChild)
+    QTest::newRow("seed 0 child") << quint32(0) << int(Role::Child)
         << Card{22, 16, 25, 8, 17, 13, 5, 1, 2, 18, 11, 21, 15, 12, 23, 10, 4, 20, 7, 14, 9, 19, 6, 3, 24};
-    QTest::newRow("seed 1 parent") << quint32(1) << int(RoleParent)
+    QTest::newRow("seed 1 parent") << quint32(1) << int(Role::Parent)
         << Card{22, 4, 16, 25, 9, 8, 7, 17, 13, 19, 5, 18, 1, 10, 15, 21, 2, 11, 23, 20, 14, 12, 24, 6, 3};
-    QTest::newRow("seed 1 child") << quint32(1) << int(RoleChild)
+    QTest::newRow("seed 1 child") << quint32(1) << int(Role::Child)
         << Card{4, 22, 9, 7, 19, 18, 10, 15, 21, 5, 23, 20, 8, 14, 1, 17, 24, 6, 16, 11, 25, 12, 3, 2, 13};
-    QTest::newRow("seed 1765800000 parent") << quint32(1765800000) << int(RoleParent)
+    QTest::newRow("seed 1765800000 parent") << quint32(1765800000) << int(Role::Parent)
         << Card{25, 3, 6, 21, 13, 10, 17, 19, 9, 2, 20, 16, 14, 18, 15, 11, 1, 22, 24, 5, 8, 7, 23, 12, 4};
-    QTest::newRow("seed 1765800000 child") << quint32(1765800000) << int(RoleChild)
+    QTest::newRow("seed 1765800000 child") << quint32(1765800000) << int(Role::Child)
         << Card{3, 21, 13, 17, 9, 20, 16, 10, 11, 22, 25, 1, 14, 6, 23, 12, 8, 19, 5, 7, 24, 2, 4, 18, 15};
-    QTest::newRow("seed 2^32-1 parent") << quint32(0xFFFFFFFFu) << int(RoleParent)
+    QTest::newRow("seed 2^32-1 parent") << quint32(0xFFFFFFFFu) << int(Role::Parent)
         << Card{25, 5, 24, 14, 20, 15, 12, 16, 22, 23, 13, 3, 10, 6, 21, 9, 8, 1, 4, 18, 11, 7, 2, 19, 17};
-    QTest::newRow("seed 2^32-1 child") << quint32(0xFFFFFFFFu) << int(RoleChild)
+    QTest::newRow("seed 2^32-1 child") << quint32(0xFFFFFFFFu) << int(Role::Child)
         << Card{5, 14, 15, 16, 23, 20, 13, 3, 6, 9, 1, 21, 11, 19, 22, 24, 25, 10, 2, 12, 8, 17, 4, 18, 7};
   }
   void knownDeals() {
@@ -79,7 +79,7 @@ class DealingTest : public QObject {
     QFETCH(Card, expected);
     DealRandom random;
     random.seed(seed);
-    QCOMPARE(DealCard(random, role), expected);
+    QCOMPARE(DealCard(random, Role(role)), expected);
   }
 
   // Every deal, for either role, holds each of 1..25 exactly once, and the
@@ -90,9 +90,9 @@ class DealingTest : public QObject {
     for (uint32_t seed = 1765800000; seed < 1765800000 + 3000; ++seed) {
       DealRandom random;
       random.seed(seed);
-      const Card parent = DealCard(random, RoleParent);
+      const Card parent = DealCard(random, Role::Parent);
       random.seed(seed);
-      const Card child = DealCard(random, RoleChild);
+      const Card child = DealCard(random, Role::Child);
       QVERIFY2(parent != child, qPrintable(QString::number(seed)));
       for (Card card : {parent, child}) {
         std::sort(card.begin(), card.end());

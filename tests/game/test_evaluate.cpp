@@ -1,19 +1,13 @@
 // Judging the own card after an opponent's pick.
 #include <QtTest>
 
+#include "game/lines.h"
 #include "side_fixture.h"
 
 namespace {
 
 enum Outcome { NoOutcome, Win, Draw };
 
-// The twelve lines, as the player sees them on the card.
-const int Lines[12][5] = {
-    {0, 1, 2, 3, 4},      {5, 6, 7, 8, 9},      {10, 11, 12, 13, 14},
-    {15, 16, 17, 18, 19}, {20, 21, 22, 23, 24}, {0, 5, 10, 15, 20},
-    {1, 6, 11, 16, 21},   {2, 7, 12, 17, 22},   {3, 8, 13, 18, 23},
-    {4, 9, 14, 19, 24},   {0, 6, 12, 18, 24},   {4, 8, 12, 16, 20},
-};
 const char* const LineNames[12] = {"row 1", "row 2", "row 3", "row 4", "row 5",
                                    "column 1", "column 2", "column 3", "column 4",
                                    "column 5", "diagonal from top left",
@@ -23,7 +17,7 @@ const char* const LineNames[12] = {"row 1", "row 2", "row 3", "row 4", "row 5",
 // at position hole (0..4), which gets holeMark; hole -1 for none.
 QByteArray lineCard(int line, char fill, int hole = -1, char holeMark = '.') {
   QByteArray picture(CellCount, '.');
-  for (int k = 0; k < 5; ++k) picture[Lines[line][k]] = k == hole ? holeMark : fill;
+  for (int k = 0; k < 5; ++k) picture[LineCells[line][k]] = k == hole ? holeMark : fill;
   return picture;
 }
 
@@ -78,25 +72,21 @@ class EvaluateTest : public QObject {
     side.state.ReadyAnnounced = readyBefore;
     const auto marksBefore = side.state.CardMarks;
 
-    side.game.EvaluateCard();
+    side.game.evaluateCard();
 
     QList<QByteArray> sent;
-    QList<ShownBox> boxes;
+    QList<QByteArray> notices;
     if (outcome == Win) {
-      sent << winMessage(side.state.UserName);
-      boxes << questionBox(winText(side.state.UserName), confirm());
-      QCOMPARE(side.window.status[0], winText(side.state.UserName));
-      QCOMPARE(side.window.status[2], QByteArray("1"));
+      sent << messages::win(side.state.UserName);
+      notices << "won";
     } else if (outcome == Draw) {
-      sent << sjis("Drow \n引き分け");
-      boxes << questionBox(sjis("　引き分け　"), confirm());
-      QCOMPARE(side.window.status[0], sjis("引き分け"));
-    } else {
-      QVERIFY(side.window.statusLog.isEmpty());
+      sent << messages::draw();
+      notices << "drawn";
     }
     if (announce) sent << "Palvo !!";
     QCOMPARE(side.window.sent, sent);
-    QCOMPARE(side.window.boxes, boxes);
+    QCOMPARE(side.window.notices, notices);
+    QCOMPARE(side.window.turns, notices);
     QCOMPARE(side.state.GameOver, outcome != NoOutcome);
     QCOMPARE(side.state.OwnWins, outcome == Win ? 1 : 0);
     QCOMPARE(side.window.startEnabled, outcome != NoOutcome ? std::optional(true) : std::nullopt);
@@ -118,11 +108,9 @@ class EvaluateTest : public QObject {
       overWhileSending = side.state.GameOver;
       winsWhileSending = side.state.OwnWins;
     };
-    side.game.EvaluateCard();
-    QCOMPARE(side.window.events,
-             (QList<QByteArray>{"start on", "send " + winMessage(sjis("太郎")),
-                                "status0 " + winText(sjis("太郎")), "status2 10",
-                                "question " + winText(sjis("太郎"))}));
+    side.game.evaluateCard();
+    QCOMPARE(side.window.events, (QList<QByteArray>{"start on", "send " + messages::win(sjis("太郎")),
+                                                    "won", "notice won"}));
     QVERIFY(overWhileSending);
     QCOMPARE(winsWhileSending, 10);
   }
@@ -132,10 +120,9 @@ class EvaluateTest : public QObject {
     side.setMarks("oxooo oooxo ooxoo xoooo oooox");
     bool overWhileSending = false;
     side.window.onSend = [&](const QByteArray&) { overWhileSending = side.state.GameOver; };
-    side.game.EvaluateCard();
+    side.game.evaluateCard();
     QCOMPARE(side.window.events,
-             (QList<QByteArray>{"start on", "send " + sjis("Drow \n引き分け"),
-                                "status0 " + sjis("引き分け"), "question " + sjis("　引き分け　")}));
+             (QList<QByteArray>{"start on", "send " + messages::draw(), "drawn", "notice drawn"}));
     QVERIFY(overWhileSending);
   }
 
@@ -143,9 +130,9 @@ class EvaluateTest : public QObject {
   void readyAfterTheWinBox() {
     Lone side;
     side.setMarks("ooooo oooo. ..... ..... .....");
-    side.game.EvaluateCard();
+    side.game.evaluateCard();
     QCOMPARE(side.window.events.last(), QByteArray("send Palvo !!"));
-    QVERIFY(side.window.events.indexOf("question " + winText(sjis("太郎"))) <
+    QVERIFY(side.window.events.indexOf("notice won") <
             side.window.events.indexOf("send Palvo !!"));
   }
 
@@ -167,7 +154,7 @@ class EvaluateTest : public QObject {
     side.setMarks(marks);
     side.state.ReadyAnnounced = true;
     if (evaluateFirst) {
-      side.game.EvaluateCard();
+      side.game.evaluateCard();
       QVERIFY(side.state.GameOver);
     } else {
       side.state.GameOver = true;
@@ -175,7 +162,7 @@ class EvaluateTest : public QObject {
     const auto events = side.window.events;
     const int32_t wins = side.state.OwnWins;
 
-    side.game.EvaluateCard();
+    side.game.evaluateCard();
 
     QCOMPARE(side.window.events, events);
     QCOMPARE(side.state.OwnWins, wins);
@@ -186,17 +173,14 @@ class EvaluateTest : public QObject {
   // counted and shown here.
   void failedSendStillShowsTheResult() {
     Lone side;
-    side.state.Role = RoleChild;
+    side.state.Role = Role::Child;
     side.setMarks("ooooo oooo. ..... ..... .....");
     side.window.onSend = [&](const QByteArray&) { side.window.failSend(); };
-    side.game.EvaluateCard();
-    QCOMPARE(side.window.sent, (QList<QByteArray>{winMessage(sjis("太郎")), "Palvo !!"}));
-    QCOMPARE(side.window.boxes,
-             (QList<ShownBox>{okBox(sjis("回線エラー"), sjis("確認")),
-                              questionBox(winText(sjis("太郎")), confirm()),
-                              okBox(sjis("回線エラー"), sjis("確認"))}));
+    side.game.evaluateCard();
+    QCOMPARE(side.window.sent, (QList<QByteArray>{messages::win(sjis("太郎")), "Palvo !!"}));
+    QCOMPARE(side.window.notices, (QList<QByteArray>{"send failed", "won", "send failed"}));
     QCOMPARE(side.state.OwnWins, 1);
-    QCOMPARE(side.window.status[0], winText(sjis("太郎")));
+    QCOMPARE(side.window.turns, QList<QByteArray>{"won"});
     QVERIFY(side.state.ReadyAnnounced);
   }
 
@@ -216,17 +200,17 @@ class EvaluateTest : public QObject {
     const auto arrive = [&] {
       if (delivered) return;
       delivered = true;
-      side.game.OpponentPicked(7);
+      side.game.opponentPicked(7);
     };
     if (duringSend)
       side.window.onSend = [&](const QByteArray&) { arrive(); };
     else
-      side.window.onBox = [&](const ShownBox&) { arrive(); };
-    side.game.EvaluateCard();
+      side.window.onNotice = [&](const QByteArray&) { arrive(); };
+    side.game.evaluateCard();
     QVERIFY(delivered);
     QCOMPARE(side.state.OwnWins, 1);
-    QCOMPARE(side.window.sent, QList<QByteArray>{winMessage(sjis("太郎"))});
-    QCOMPARE(side.window.boxes.size(), 1);
+    QCOMPARE(side.window.sent, QList<QByteArray>{messages::win(sjis("太郎"))});
+    QCOMPARE(side.window.notices.size(), 1);
     QVERIFY(side.state.GameOver);
     QVERIFY(!side.state.MyTurn);
   }

@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <tuple>
 
+#include "base/codec.h"
+#include "game/messages.h"
 #include "match.h"
 
 namespace {
-
-QByteArray turnText(const QByteArray& name) { return name + sjis("さんの番です。"); }
-QByteArray confirm() { return sjis("確　認"); }
 
 // Five cells, one in each row and each column, that also meet both
 // diagonals: a card owner who picked them can never lose a line.
@@ -68,7 +67,7 @@ class MatchTest : public QObject {
 
     // Game 1: the child's Start deals both cards.
     match.time = 1765800000;
-    child.game.StartGame();
+    child.game.startGame();
     match.deliver();
     QCOMPARE(parent.state.CardNumbers[0], 25);  // the parent dealt when "Open" came
     QCOMPARE(child.state.CardNumbers[0], 3);
@@ -76,8 +75,8 @@ class MatchTest : public QObject {
     QVERIFY(!parent.state.MyTurn);
     QCOMPARE(child.window.startEnabled, std::optional(false));
     QCOMPARE(parent.window.startEnabled, std::optional(false));
-    QCOMPARE(child.window.status[0], turnText(taro));
-    QCOMPARE(parent.window.status[0], sjis("開始"));
+    QCOMPARE(child.window.turns.last(), QByteArray("started, your turn"));
+    QCOMPARE(parent.window.turns.last(), QByteArray("started"));
 
     // The parent fills the top row of the child's card; the child picks
     // along its bottom row.
@@ -89,10 +88,9 @@ class MatchTest : public QObject {
       QCOMPARE(child.state.CardMarks[20 + k], MarkOwn);
       QCOMPARE(parent.state.CardMarks[parent.indexOf(childCard[20 + k])], MarkOpponent);
       // A pick out of turn is refused.
-      child.game.LNumberDblClick(child.indexOf(childCard[k]));
-      QCOMPARE(child.window.boxes.last(),
-               questionBox(sjis("　あなたの手番ではありません。　"), confirm()));
-      child.window.boxes.removeLast();
+      child.game.pick(child.indexOf(childCard[k]));
+      QCOMPARE(child.window.notices.last(), QByteArray("not your turn"));
+      child.window.notices.removeLast();
       match.pick(parent, childCard[k]);
     }
 
@@ -105,50 +103,45 @@ class MatchTest : public QObject {
     QVERIFY(!parent.state.MyTurn);
     QCOMPARE(child.window.startEnabled, std::optional(true));
     QCOMPARE(parent.window.startEnabled, std::optional(true));
-    QCOMPARE(child.window.status[2], QByteArray("1"));
-    QCOMPARE(parent.window.status[3], QByteArray("1"));
 
     QList<QByteArray> childSent{"Open"};
     for (int k = 0; k < 5; ++k) {
       if (k == 4) childSent << "Palvo !!";  // after the parent's fourth pick
       childSent << "Send " + QByteArray::number(childCard[20 + k]);
     }
-    childSent << "Win \n" + taro + sjis("さんの勝ち");
+    childSent << messages::win(taro);
     QCOMPARE(child.window.sent, childSent);
     QList<QByteArray> parentSent;
     for (int k = 0; k < 5; ++k) parentSent << "Send " + QByteArray::number(childCard[k]);
     QCOMPARE(parent.window.sent, parentSent);
 
-    QCOMPARE(child.window.boxes,
-             QList<ShownBox>{questionBox(taro + sjis("さんの勝ち"), confirm())});
-    QCOMPARE(parent.window.boxes,
-             (QList<ShownBox>{okBox("Palvo !!", confirm()),
-                              questionBox(taro + sjis("さんの勝ち"), confirm())}));
+    QCOMPARE(child.window.notices, QList<QByteArray>{"won"});
+    QCOMPARE(parent.window.notices, (QList<QByteArray>{"ready: Palvo !!", "lost"}));
 
-    QList<QByteArray> childStatus{sjis("開始"), turnText(taro)};
-    QList<QByteArray> parentStatus{sjis("開始")};
+    QList<QByteArray> childTurns{"started, your turn"};
+    QList<QByteArray> parentTurns{"started"};
     for (int k = 0; k < 5; ++k) {
-      childStatus << QByteArray() << turnText(taro);
-      parentStatus << turnText(hanako) << QByteArray();
+      childTurns << "turn passed" << "your turn";
+      parentTurns << "your turn" << "turn passed";
     }
-    childStatus << taro + sjis("さんの勝ち");
-    parentStatus << taro + sjis(" さんの勝ち");
-    QCOMPARE(child.window.statusLog, childStatus);
-    QCOMPARE(parent.window.statusLog, parentStatus);
+    childTurns << "won";
+    parentTurns << "lost";
+    QCOMPARE(child.window.turns, childTurns);
+    QCOMPARE(parent.window.turns, parentTurns);
 
     // After the end neither side can pick.
     const auto eventsBefore = child.window.events;
-    child.game.LNumberDblClick(child.indexOf(childCard[10]));
+    child.game.pick(child.indexOf(childCard[10]));
     QCOMPARE(child.window.events, eventsBefore);
 
     // Game 2, an hour later: played to a full card.
     match.time += 3600;
     for (Side* side : {&child, &parent}) {
-      side->window.boxes.clear();
+      side->window.notices.clear();
       side->window.sent.clear();
-      side->window.statusLog.clear();
+      side->window.turns.clear();
     }
-    child.game.StartGame();
+    child.game.startGame();
     match.deliver();
     QVERIFY(!child.state.GameOver && !parent.state.GameOver);
     QVERIFY(child.state.MyTurn);
@@ -156,7 +149,6 @@ class MatchTest : public QObject {
     QCOMPARE(child.state.CardMarks, decltype(child.state.CardMarks){});
     QCOMPARE(parent.state.CardMarks, decltype(parent.state.CardMarks){});
     QCOMPARE(parent.window.startEnabled, std::optional(false));
-    QCOMPARE(child.window.status[2], QByteArray("1"));
 
     QList<int32_t> childPicks, parentPicks;
     QVERIFY(drawingPicks(child.state, parent.state, childPicks, parentPicks));
@@ -171,11 +163,13 @@ class MatchTest : public QObject {
     QVERIFY(parent.state.GameOver);
     QVERIFY(std::none_of(child.state.CardMarks.begin(), child.state.CardMarks.end(),
                          [](int32_t m) { return m == MarkFree; }));
-    QCOMPARE(parent.window.sent.last(), sjis("Drow \n引き分け"));
-    QCOMPARE(parent.window.status[0], sjis("引き分け"));
-    QCOMPARE(child.window.status[0], QByteArray());
+    QCOMPARE(parent.window.sent.last(), messages::draw());
+    QCOMPARE(parent.window.turns.last(), QByteArray("drawn"));
+    QCOMPARE(child.window.turns.last(), QByteArray("turn passed"));
+    // Both may start the next game: the child learns of the draw from the
+    // parent's message.
     QCOMPARE(parent.window.startEnabled, std::optional(true));
-    QCOMPARE(child.window.startEnabled, std::optional(false));
+    QCOMPARE(child.window.startEnabled, std::optional(true));
     QVERIFY(!child.state.MyTurn);
     QVERIFY(!parent.state.MyTurn);
     // Nobody won: the scores stand as after game 1.
@@ -191,15 +185,15 @@ class MatchTest : public QObject {
     };
     QCOMPARE(sends(child), 13);
     QCOMPARE(sends(parent), 12);
-    const ShownBox drawBox = questionBox(sjis("　引き分け　"), confirm());
-    const ShownBox drawNotice = okBox(sjis("Drow \n引き分け"), confirm());
+    const QByteArray drawBox = "drawn";
+    const QByteArray drawNotice = "draw: " + messages::draw();
     for (auto [from, to, last] : {std::tuple{&child, &parent, drawBox},
                                   std::tuple{&parent, &child, drawNotice}}) {
       QVERIFY(from->window.sent.count("Palvo !!") <= 1);
-      QList<ShownBox> expected;
-      if (from->window.sent.contains("Palvo !!")) expected << okBox("Palvo !!", confirm());
+      QList<QByteArray> expected;
+      if (from->window.sent.contains("Palvo !!")) expected << "ready: Palvo !!";
       expected << last;
-      QCOMPARE(to->window.boxes, expected);
+      QCOMPARE(to->window.notices, expected);
     }
   }
 };

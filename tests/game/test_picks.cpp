@@ -5,18 +5,13 @@
 
 namespace {
 
-QByteArray notYourTurn() { return sjis("　あなたの手番ではありません。　"); }
-QByteArray alreadyUsed() { return sjis("　すでに使用済み　別の場所を選択して下さい。　"); }
-
 // A side whose turn it is in a running game, the numbers in reading order
 // and a few cells already used.
 void ownTurn(Lone& side) {
-  side.state.Role = RoleParent;
+  side.state.Role = Role::Parent;
   side.setMarks("x.... .o... ..... ..... .....");
   side.state.MyTurn = true;
-  side.window.setStatusText(0, turnText(side.state.UserName));
   side.window.events.clear();
-  side.window.statusLog.clear();
 }
 
 }  // namespace
@@ -36,14 +31,13 @@ class PicksTest : public QObject {
     QFETCH(QByteArray, message);
     Lone side;
     ownTurn(side);
-    side.game.LNumberDblClick(cell);
+    side.game.pick(cell);
     QCOMPARE(side.state.CardMarks[cell], MarkOwn);
     QCOMPARE(side.window.events,
-             (QList<QByteArray>{"colour " + QByteArray::number(cell), "send " + message, "status0 "}));
-    QCOMPARE(side.window.colours[cell], CellColour::Red);
+             (QList<QByteArray>{"colour " + QByteArray::number(cell), "send " + message, "turn passed"}));
+    QCOMPARE(side.window.colours[cell], CellShown::Red);
     QVERIFY(!side.state.MyTurn);
-    QCOMPARE(side.window.status[0], QByteArray());
-    QVERIFY(side.window.boxes.isEmpty());
+    QVERIFY(side.window.notices.isEmpty());
   }
 
   // Refused double clicks change nothing but the box they show.
@@ -51,33 +45,30 @@ class PicksTest : public QObject {
     QTest::addColumn<bool>("gameOver");
     QTest::addColumn<bool>("myTurn");
     QTest::addColumn<int>("cell");
-    QTest::addColumn<QList<ShownBox>>("boxes");
-    QTest::newRow("game over") << true << true << 2 << QList<ShownBox>{};
-    QTest::newRow("game over, not your turn") << true << false << 2 << QList<ShownBox>{};
-    QTest::newRow("not your turn") << false << false << 2
-                                   << QList<ShownBox>{questionBox(notYourTurn(), confirm())};
-    QTest::newRow("own pick") << false << true << 0
-                              << QList<ShownBox>{questionBox(alreadyUsed(), confirm())};
-    QTest::newRow("opponent's pick") << false << true << 6
-                                     << QList<ShownBox>{questionBox(alreadyUsed(), confirm())};
-    QTest::newRow("index before the card") << false << true << -1 << QList<ShownBox>{};
-    QTest::newRow("index after the card") << false << true << 25 << QList<ShownBox>{};
+    QTest::addColumn<QList<QByteArray>>("notices");
+    QTest::newRow("game over") << true << true << 2 << QList<QByteArray>{};
+    QTest::newRow("game over, not your turn") << true << false << 2 << QList<QByteArray>{};
+    QTest::newRow("not your turn") << false << false << 2 << QList<QByteArray>{"not your turn"};
+    QTest::newRow("own pick") << false << true << 0 << QList<QByteArray>{"cell used"};
+    QTest::newRow("opponent's pick") << false << true << 6 << QList<QByteArray>{"cell used"};
+    QTest::newRow("index before the card") << false << true << -1 << QList<QByteArray>{};
+    QTest::newRow("index after the card") << false << true << 25 << QList<QByteArray>{};
   }
   void refused() {
     QFETCH(bool, gameOver);
     QFETCH(bool, myTurn);
     QFETCH(int, cell);
-    QFETCH(QList<ShownBox>, boxes);
+    QFETCH(QList<QByteArray>, notices);
     Lone side;
     ownTurn(side);
     side.state.GameOver = gameOver;
     side.state.MyTurn = myTurn;
     const auto marks = side.state.CardMarks;
 
-    side.game.LNumberDblClick(cell);
+    side.game.pick(cell);
 
-    QCOMPARE(side.window.boxes, boxes);
-    QCOMPARE(side.window.events.size(), boxes.size());
+    QCOMPARE(side.window.notices, notices);
+    QCOMPARE(side.window.events.size(), notices.size());
     QCOMPARE(side.state.CardMarks, marks);
     QCOMPARE(side.state.MyTurn, myTurn);
     QCOMPARE(side.state.GameOver, gameOver);
@@ -87,22 +78,22 @@ class PicksTest : public QObject {
   void anotherCellAfterAUsedOne() {
     Lone side;
     ownTurn(side);
-    side.game.LNumberDblClick(6);
-    side.game.LNumberDblClick(7);
+    side.game.pick(6);
+    side.game.pick(7);
     QCOMPARE(side.window.sent, QList<QByteArray>{"Send 8"});
-    QCOMPARE(side.window.boxes.size(), 1);
+    QCOMPARE(side.window.notices, QList<QByteArray>{"cell used"});
     QVERIFY(!side.state.MyTurn);
   }
 
   // Cells built without a deal show no number and cannot be picked.
   void nothingToPickOnAnUndealtCard() {
     Lone side;
-    side.game.StartGame();  // Start chosen after the child's link was lost
+    side.game.startGame();  // Start chosen after the child's link was lost
     QVERIFY(side.state.CardBuilt);
-    side.state.Role = RoleChild;  // then the child role is chosen again
+    side.state.Role = Role::Child;  // then the child role is chosen again
     side.state.MyTurn = true;
     side.window.events.clear();
-    side.game.LNumberDblClick(3);
+    side.game.pick(3);
     QVERIFY(side.window.events.isEmpty());
     QCOMPARE(side.state.CardMarks[3], MarkFree);
     QVERIFY(side.state.MyTurn);
@@ -115,32 +106,28 @@ class PicksTest : public QObject {
     QTest::addColumn<bool>("gameOverWhileSending");
     QTest::addColumn<bool>("failSend");
     QTest::addColumn<bool>("myTurn");
-    QTest::addColumn<QByteArray>("status");
-    QTest::newRow("opponent's win arrived") << true << false << true << QByteArray("lost");
-    QTest::newRow("send failed") << false << true << false << QByteArray();
-    QTest::newRow("send failed, then a result") << true << true << true << QByteArray("lost");
+    QTest::newRow("opponent's win arrived") << true << false << true;
+    QTest::newRow("send failed") << false << true << false;
+    QTest::newRow("send failed, then a result") << true << true << true;
   }
   void stateReadAgainAfterSending() {
     QFETCH(bool, gameOverWhileSending);
     QFETCH(bool, failSend);
     QFETCH(bool, myTurn);
-    QFETCH(QByteArray, status);
     Lone side;
     ownTurn(side);
     side.window.onSend = [&](const QByteArray&) {
       if (failSend) side.window.failSend();
-      if (gameOverWhileSending) {
-        side.window.setStatusText(0, "lost");
-        side.state.GameOver = true;
-      }
+      if (gameOverWhileSending) side.game.handleMessage("Win \nx");
     };
-    side.game.LNumberDblClick(12);
+    side.game.pick(12);
     QCOMPARE(side.window.sent, QList<QByteArray>{"Send 13"});
     QCOMPARE(side.state.CardMarks[12], MarkOwn);
-    QCOMPARE(side.window.colours[12], CellColour::Red);
+    QCOMPARE(side.window.colours[12], CellShown::Red);
     QCOMPARE(side.state.MyTurn, myTurn);
-    QCOMPARE(side.window.status[0], status);
-    QCOMPARE(side.window.boxes.size(), failSend ? 1 : 0);
+    // The picker's status: the loss that came, or the turn passed.
+    QCOMPARE(side.window.turns, QList<QByteArray>{gameOverWhileSending ? "lost" : "turn passed"});
+    QCOMPARE(side.window.notices.contains("send failed"), failSend);
   }
 
   // A new game dealt while the pick was being sent: the cell index still
@@ -149,11 +136,11 @@ class PicksTest : public QObject {
     Lone side;
     ownTurn(side);
     side.game.setClock([] { return 1765800000; });
-    side.window.onSend = [&](const QByteArray&) { side.game.StartGame(); };
-    side.game.LNumberDblClick(4);
+    side.window.onSend = [&](const QByteArray&) { side.game.startGame(); };
+    side.game.pick(4);
     QCOMPARE(side.window.sent, QList<QByteArray>{"Send 5"});
     QVERIFY(!side.state.MyTurn);
-    QCOMPARE(side.window.status[0], QByteArray());
+    QCOMPARE(side.window.turns.last(), QByteArray("turn passed"));
   }
 
   // The first cell holding the number turns blue and +1 whatever it held;
@@ -180,17 +167,17 @@ class PicksTest : public QObject {
     if (cell >= 0) side.state.CardMarks[cell] = markBefore;
     auto marks = side.state.CardMarks;
 
-    side.game.MarkOpponentPick(number);
+    side.game.markOpponentPick(number);
 
     QList<QByteArray> events;
     if (cell >= 0) {
       marks[cell] = MarkOpponent;
       events << "colour " + QByteArray::number(cell);
     }
-    events << "status0 " + turnText(sjis("太郎"));
+    events << "your turn";
     QCOMPARE(side.state.CardMarks, marks);
     QCOMPARE(side.window.events, events);
-    if (cell >= 0) QCOMPARE(side.window.colours[cell], CellColour::Blue);
+    if (cell >= 0) QCOMPARE(side.window.colours[cell], CellShown::Blue);
   }
 
   // The receiving side of a pick takes the turn unless the game ended.
@@ -201,15 +188,15 @@ class PicksTest : public QObject {
     QTest::addColumn<QByteArray>("status");
     QTest::addColumn<QList<QByteArray>>("sent");
     QTest::newRow("nothing yet") << QByteArray("..... ..... ..... ..... .....") << 1 << true
-                                 << turnText(sjis("太郎")) << QList<QByteArray>{};
+                                 << QByteArray("your turn") << QList<QByteArray>{};
     QTest::newRow("a ready line") << QByteArray("ooo.. ..... ..... ..... .....") << 4 << true
-                                  << turnText(sjis("太郎")) << QList<QByteArray>{"Palvo !!"};
+                                  << QByteArray("your turn") << QList<QByteArray>{"Palvo !!"};
     QTest::newRow("no such number") << QByteArray("..... ..... ..... ..... .....") << 0 << true
-                                    << turnText(sjis("太郎")) << QList<QByteArray>{};
+                                    << QByteArray("your turn") << QList<QByteArray>{};
     QTest::newRow("a win") << QByteArray("oooo. ..... ..... ..... .....") << 5 << false
-                           << winText(sjis("太郎")) << QList<QByteArray>{winMessage(sjis("太郎"))};
+                           << QByteArray("won") << QList<QByteArray>{messages::win(sjis("太郎"))};
     QTest::newRow("a draw") << QByteArray(".xooo oooxo ooxoo xoooo oooox") << 1 << false
-                            << sjis("引き分け") << QList<QByteArray>{sjis("Drow \n引き分け")};
+                            << QByteArray("drawn") << QList<QByteArray>{messages::draw()};
   }
   void opponentPicked() {
     QFETCH(QByteArray, marks);
@@ -220,9 +207,9 @@ class PicksTest : public QObject {
     Lone side;
     side.setMarks(marks);
     side.state.ReadyAnnounced = marks.count('o') >= 4;
-    side.game.OpponentPicked(number);
+    side.game.opponentPicked(number);
     QCOMPARE(side.state.MyTurn, myTurn);
-    QCOMPARE(side.window.status[0], status);
+    QCOMPARE(side.window.turns.last(), status);
     QCOMPARE(side.window.sent, sent);
   }
 };

@@ -21,9 +21,8 @@ void midGame(Lone& side) {
   side.setMarks("ooxx. x.o.. ..... oooo. x....");
   side.state.GameOver = true;
   side.state.ReadyAnnounced = true;
-  side.window.setStartEnabled(true);
+  side.window.startAvailable(true);
   side.window.events.clear();
-  side.window.statusLog.clear();
 }
 
 void checkDealt(const Lone& side, const Card& card) {
@@ -31,7 +30,7 @@ void checkDealt(const Lone& side, const Card& card) {
   QCOMPARE(side.state.CardMarks, Card{});
   for (int i = 0; i < CellCount; ++i) {
     QCOMPARE(side.window.captions[i], QByteArray::number(card[i]));
-    QCOMPARE(side.window.colours[i], CellColour::White);
+    QCOMPARE(side.window.colours[i], CellShown::White);
   }
   QVERIFY(!side.state.GameOver);
   QVERIFY(!side.state.ReadyAnnounced);
@@ -53,10 +52,10 @@ class StartGameTest : public QObject {
     const PlayerState before = side.state;
     side.game.setClock([] { return Second; });
 
-    side.game.StartGame();
+    side.game.startGame();
 
     QCOMPARE(side.window.buildCalls, 1);
-    QCOMPARE(side.window.events, (QList<QByteArray>{"build", "status2 0", "status3 0"}));
+    QCOMPARE(side.window.events, QList<QByteArray>{"build"});
     QVERIFY(side.state.CardBuilt);
     QCOMPARE(side.state.CardNumbers, before.CardNumbers);
     QCOMPARE(side.state.CardMarks, before.CardMarks);
@@ -69,66 +68,66 @@ class StartGameTest : public QObject {
   void child() {
     Lone side;
     midGame(side);
-    side.state.Role = RoleChild;
+    side.state.Role = Role::Child;
     side.game.setClock([] { return Second; });
 
-    side.game.StartGame();
+    side.game.startGame();
 
     checkDealt(side, ChildCard);
     QCOMPARE(side.window.sent, QList<QByteArray>{"Open"});
     QVERIFY(side.state.MyTurn);
-    QCOMPARE(side.window.statusLog, (QList<QByteArray>{sjis("開始"), turnText(sjis("太郎"))}));
-    QVERIFY(side.window.boxes.isEmpty());
+    QCOMPARE(side.window.turns, QList<QByteArray>{"started, your turn"});
+    QVERIFY(side.window.notices.isEmpty());
     // The card is on the screen before "Open" goes out.
-    QVERIFY(side.window.events.indexOf("colour 24") < side.window.events.indexOf("send Open"));
+    QVERIFY(side.window.events.indexOf("dealt") < side.window.events.indexOf("send Open"));
   }
 
   // The parent deals for itself alone and leaves the turn as it was.
   void parent_data() {
     QTest::addColumn<bool>("myTurn");
     QTest::addColumn<QList<QByteArray>>("statusTexts");
-    QTest::newRow("waiting for the child") << false << QList<QByteArray>{sjis("開始")};
+    QTest::newRow("waiting for the child") << false << QList<QByteArray>{"started"};
     QTest::newRow("turn kept from a broken-off game")
-        << true << QList<QByteArray>{sjis("開始"), turnText(sjis("太郎"))};
+        << true << QList<QByteArray>{"started, your turn"};
   }
   void parent() {
     QFETCH(bool, myTurn);
     QFETCH(QList<QByteArray>, statusTexts);
     Lone side;
     midGame(side);
-    side.state.Role = RoleParent;
+    side.state.Role = Role::Parent;
     side.state.MyTurn = myTurn;
     side.game.setClock([] { return Second; });
 
-    side.game.StartGame();
+    side.game.startGame();
 
     checkDealt(side, ParentCard);
     QVERIFY(side.window.sent.isEmpty());
     QCOMPARE(side.state.MyTurn, myTurn);
-    QCOMPARE(side.window.statusLog, statusTexts);
+    QCOMPARE(side.window.turns, statusTexts);
   }
 
   // The seed is the low 32 bits of the calendar time.
   void seedFromTheLow32Bits() {
     Lone side;
-    side.state.Role = RoleParent;
+    side.state.Role = Role::Parent;
     side.game.setClock([] { return (int64_t{7} << 32) + Second; });
-    side.game.StartGame();
+    side.game.startGame();
     QCOMPARE(side.state.CardNumbers, ParentCard);
   }
 
   // Without a clock of its own the game seeds from the real time.
   void realClockByDefault() {
     Lone side;
-    side.state.Role = RoleChild;
+    side.state.Role = Role::Child;
     const int64_t before = std::time(nullptr);
-    side.game.StartGame();
+    side.game.startGame();
     const int64_t after = std::time(nullptr);
     bool matched = false;
     for (int64_t t = before; t <= after && !matched; ++t) {
       DealRandom random;
       random.seed(static_cast<uint32_t>(t));
-      matched = DealCard(random, RoleChild) == side.state.CardNumbers;
+      matched = DealCard(random, Role::Child) == side.state.CardNumbers;
     }
     QVERIFY(matched);
   }
@@ -136,10 +135,10 @@ class StartGameTest : public QObject {
   // Each start seeds afresh: the same second deals the same card again.
   void sameSecondSameCard() {
     Lone side;
-    side.state.Role = RoleChild;
+    side.state.Role = Role::Child;
     side.game.setClock([] { return Second; });
-    side.game.StartGame();
-    side.game.StartGame();
+    side.game.startGame();
+    side.game.startGame();
     QCOMPARE(side.state.CardNumbers, ChildCard);
     QCOMPARE(side.window.buildCalls, 2);
   }
@@ -153,15 +152,15 @@ class StartGameTest : public QObject {
     QTest::addColumn<bool>("failSend");
     QTest::addColumn<bool>("myTurn");
     QTest::addColumn<bool>("turnText");
-    QTest::newRow("sent") << false << int(RoleChild) << false << false << true << true;
+    QTest::newRow("sent") << false << int(Role::Child) << false << false << true << true;
     QTest::newRow("link lost while sending, no turn yet")
-        << false << int(RoleNone) << false << false << false << false;
+        << false << int(Role::None) << false << false << false << false;
     QTest::newRow("link lost while sending, turn from the role command")
-        << true << int(RoleNone) << true << false << true << true;
+        << true << int(Role::None) << true << false << true << true;
     QTest::newRow("send failed: socket closed, line-error box")
-        << true << int(RoleNone) << true << true << true << true;
+        << true << int(Role::None) << true << true << true << true;
     QTest::newRow("turn cleared while sending, still the child")
-        << true << int(RoleChild) << false << false << true << true;
+        << true << int(Role::Child) << false << false << true << true;
   }
   void stateReadAgainAfterSendingOpen() {
     QFETCH(bool, myTurnBefore);
@@ -171,38 +170,37 @@ class StartGameTest : public QObject {
     QFETCH(bool, myTurn);
     QFETCH(bool, turnText);
     Lone side;
-    side.state.Role = RoleChild;
+    side.state.Role = Role::Child;
     side.state.MyTurn = myTurnBefore;
     side.game.setClock([] { return Second; });
     side.window.onSend = [&](const QByteArray&) {
       if (failSend) side.window.failSend();
-      side.state.Role = roleAfterSend;
+      side.state.Role = Role(roleAfterSend);
       side.state.MyTurn = myTurnAfterSend;
     };
 
-    side.game.StartGame();
+    side.game.startGame();
 
     checkDealt(side, ChildCard);
     QCOMPARE(side.window.sent, QList<QByteArray>{"Open"});
     QCOMPARE(side.state.MyTurn, myTurn);
-    QList<QByteArray> status{sjis("開始")};
-    if (turnText) status << ::turnText(sjis("太郎"));
-    QCOMPARE(side.window.statusLog, status);
-    QCOMPARE(side.window.boxes.size(), failSend ? 1 : 0);
+    QCOMPARE(side.window.turns,
+             QList<QByteArray>{turnText ? "started, your turn" : "started"});
+    QCOMPARE(side.window.notices.size(), failSend ? 1 : 0);
   }
 
   // "Open" in the middle of a game: the parent deals a new card at once.
   void openInTheMiddleOfAGame() {
     Lone side;
-    side.state.Role = RoleParent;
+    side.state.Role = Role::Parent;
     side.game.setClock([] { return Second; });
-    side.game.StartGame();
+    side.game.startGame();
     side.setMarks("ooxx. x.o.. ..... oooo. x....");
     side.state.CardNumbers = ParentCard;
     side.state.ReadyAnnounced = true;
     side.game.setClock([] { return Second + 1; });
 
-    side.game.StartGame();
+    side.game.startGame();
 
     QCOMPARE(side.state.CardMarks, Card{});
     QVERIFY(side.state.CardNumbers != ParentCard);

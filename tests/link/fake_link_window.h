@@ -1,69 +1,69 @@
 #pragma once
-// A window for the link's tests: records panels, check marks, the Start
-// command and boxes in order; the number of open boxes can be set, and a
-// hook runs while a box is open.
+// What the game and the link reported, for the link's tests (and its
+// fuzzer): every event in order, and the ones a window shows in a box; the
+// number of open boxes can be set, and a hook runs while a box is open.
 #include <QByteArray>
 #include <QList>
 
-#include <array>
 #include <functional>
 
-#include "base/codec.h"
-#include "link/link_window.h"
+#include "game/game_events.h"
+#include "game/player_state.h"
+#include "link/link_events.h"
 
-class FakeLinkWindow : public LinkWindow {
+class FakeLinkWindow : public GameEvents, public LinkEvents {
  public:
-  struct Box {
-    bool question;
-    QByteArray text;
-    QByteArray caption;
-  };
+  explicit FakeLinkWindow(PlayerState& state) : state_(state) {}
 
-  void BuildCells() override { events.append("build"); }
-  void setCellCaption(int, const QByteArray&) override {}
-  void setCellColour(int index, CellColour) override {
-    events.append("colour " + QByteArray::number(index));
+  // --- GameEvents
+  void cellsWanted() override {
+    events.append("build");
+    state_.CardBuilt = true;
   }
-  void setStatusText(int panel, const QByteArray& text) override {
-    status.at(panel) = text;
-    events.append("status" + QByteArray::number(panel) + " " + text);
+  void cellMarked(int index, int32_t) override { events.append("colour " + QByteArray::number(index)); }
+  void startAvailable(bool available) override {
+    startEnabled = available;
+    events.append(available ? "start on" : "start off");
   }
-  void setStartEnabled(bool enabled) override {
-    startEnabled = enabled;
-    events.append(enabled ? "start on" : "start off");
+  void gameWon() override { box("won"); }
+  void gameDrawn() override { box("drawn"); }
+  void gameLost() override { box("lost"); }
+  void drawReported(const QByteArray& text) override { box(text); }
+  void opponentReady(const QByteArray& text) override { box(text); }
+  void chatReceived(const QByteArray& text) override { box(text); }
+  void pickRefused(PickRefusal) override { box("refused"); }
+
+  // --- LinkEvents
+  void roleTaken(Role role) override { events.append("role " + QByteArray::number(int(role))); }
+  void roleEnded(Role role) override { events.append("ended " + QByteArray::number(int(role))); }
+  void connected() override { events.append("connected"); }
+  void disconnected() override { events.append("disconnected"); }
+  void readyToStart() override { events.append("ready to start"); }
+  void namesExchanged() override { box("names " + state_.OpponentName); }
+  void connectionError(protocol::ErrorKind kind) override {
+    box("error " + QByteArray::number(int(kind)));
   }
-  void okBox(const QByteArray& text, const QByteArray& caption) override { box(false, text, caption); }
-  void questionBox(const QByteArray& text, const QByteArray& caption) override {
-    box(true, text, caption);
+  void sendFailed() override { box("send failed"); }
+  void receiveFailed(Role side) override {
+    box(side == Role::Child ? "receive failed (child)" : "receive failed (parent)");
   }
-  void SendToOpponent(const QByteArray& text) override {
-    events.append("send " + text);
-    if (sendToOpponent) sendToOpponent(text);
-  }
-  void setParentChecked(bool checked) override { parentChecked = checked; }
-  void setChildChecked(bool checked) override { childChecked = checked; }
-  void SyncFromLabels() override {}
-  QByteArray inputBox(const QByteArray&, const QByteArray&, const QByteArray& d) override { return d; }
+  void handlerFailed(const QByteArray& message) override { box("handler failed " + message); }
   int openBoxCount() const override { return open; }
-  void errorBox(const QByteArray& message) override { box(false, message, "error"); }
 
-  std::array<QByteArray, 4> status{};
   bool startEnabled = false;
-  bool parentChecked = false;
-  bool childChecked = false;
   int open = 0;
-  QList<Box> boxes;
+  QList<QByteArray> boxes;
   QList<QByteArray> events;
-  std::function<void(const Box&)> onBox;
-  std::function<void(const QByteArray&)> sendToOpponent;
+  std::function<void(const QByteArray&)> onBox;
 
  private:
-  void box(bool question, const QByteArray& text, const QByteArray& caption) {
-    const Box b{question, text, caption};
-    boxes.append(b);
-    events.append((question ? "question " : "ok ") + text);
+  void box(const QByteArray& text) {
+    boxes.append(text);
+    events.append("box " + text);
     ++open;
-    if (onBox) onBox(b);
+    if (onBox) onBox(text);
     --open;
   }
+
+  PlayerState& state_;
 };

@@ -42,7 +42,7 @@ struct Player {
   void pick(int32_t number) {
     for (int i = 0; i < CellCount; ++i) {
       if (state.CardNumbers[i] == number) {
-        form.LNumberDblClick(form.CardCells[i]);
+        form.LNumberDblClick(form.CardCells()[i]);
         return;
       }
     }

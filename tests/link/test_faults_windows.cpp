@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "link/connection.h"
+#include "game/messages.h"
 #include "players.h"
 #include "settings/settings_file.h"
 
@@ -171,8 +172,8 @@ void TestFaultsWindows::peerEnds() {
   for (const auto& b : player.boxes.shown) QCOMPARE(b.caption, confirm());
   if (messagesFirst) QCOMPARE(statusAtBoxes.first(), sjis("接続"));  // handled before the end
   if (reset) QCOMPARE(statusAtBoxes.last(), sjis("切断"));            // the end came first
-  QCOMPARE(player.state.Role, asParent ? RoleParent : RoleNone);
-  if (asParent) QVERIFY(!player.state.PeerSocket);
+  QCOMPARE(player.state.Role, asParent ? Role::Parent : Role::None);
+  if (asParent) QVERIFY(!player.form.link->current());
 }
 
 void TestFaultsWindows::sendAfterReset_data() {
@@ -204,7 +205,7 @@ void TestFaultsWindows::sendAfterReset() {
   player.boxes.onShow = [&](const RecordedBox&) { statusAtBoxes.append(player.status(1)); };
   // No event has run since the reset: the window still shows the link up.
   QCOMPARE(player.status(1), sjis("接続"));
-  player.form.link->SendToOpponent(chatFrom(player.state.UserName, "into the void"));
+  player.form.link->sendToOpponent(chatFrom(player.state.UserName, "into the void"));
 
   QList<QByteArray> expected;
   if (messagesFirst) expected << chatFrom("raw", "before");
@@ -216,7 +217,7 @@ void TestFaultsWindows::sendAfterReset() {
   QCOMPARE(player.boxes.shown.value(shown.size() - 2).caption, confirm());
   QCOMPARE(statusAtBoxes.value(shown.size() - 2), sjis("切断"));
   if (messagesFirst) QCOMPARE(statusAtBoxes.first(), sjis("接続"));
-  QCOMPARE(player.state.Role, asParent ? RoleParent : RoleNone);
+  QCOMPARE(player.state.Role, asParent ? Role::Parent : Role::None);
 }
 
 // The child's Start is offered only once its connection is up: an Open
@@ -227,7 +228,7 @@ void TestFaultsWindows::startWaitsForConnection() {
   Player child(Taro);
   parent.becomeParent();
   child.becomeChildOf(parent);
-  QCOMPARE(child.state.Role, RoleChild);
+  QCOMPARE(child.state.Role, Role::Child);
   QVERIFY(!child.form.MenuStart->isEnabled());
   QTRY_VERIFY(child.find(connectedBox(Hanako)));
   QVERIFY(child.form.MenuStart->isEnabled());
@@ -236,7 +237,7 @@ void TestFaultsWindows::startWaitsForConnection() {
   QVERIFY(child.state.MyTurn);
   // When the parent goes, so does the game to start.
   parent.command(&TMainForm::MenuExitClick);
-  QTRY_COMPARE(child.state.Role, RoleNone);
+  QTRY_COMPARE(child.state.Role, Role::None);
   QVERIFY(!child.form.MenuStart->isEnabled());
 }
 
@@ -250,7 +251,7 @@ void TestFaultsWindows::zeroByteEndsTheText() {
   child.state.UserName = QByteArray("ab\0Win", 6);
   child.boxes.inputAnswers.append(QByteArray("hi\0Win \nx", 9));
   child.command(&TMainForm::MenuMessageClick);
-  child.form.link->SendToOpponent(protocol::nameMessage(child.state.UserName));
+  child.form.link->sendToOpponent(messages::name(child.state.UserName));
   const QByteArray got = peer.drain();
   QVERIFY2(!got.contains("Win"), got.toHex(' ').constData());
   QVERIFY(got.endsWith(QByteArray("Name ab\0", 8)));
@@ -263,11 +264,11 @@ void TestFaultsWindows::failedListenLeavesNoRole() {
   parent.state.Port = other.serverPort();
   parent.becomeParent();
   QCOMPARE(parent.boxes.shown.value(0).kind, BoxKind::Error);
-  QCOMPARE(parent.state.Role, RoleNone);
+  QCOMPARE(parent.state.Role, Role::None);
   QVERIFY(!parent.form.MenuOya->isChecked());
   // Either role may be chosen at once: here the child, to the port in use.
   parent.command(&TMainForm::MenuKoClick);
-  QCOMPARE(parent.state.Role, RoleChild);
+  QCOMPARE(parent.state.Role, Role::Child);
   QVERIFY(parent.form.MenuKo->isChecked());
 }
 

@@ -85,10 +85,10 @@ void TestHostileWindows::stillServesChild(const QByteArray& tag) {
   parent_->boxes.onShow = nullptr;
   child_->chat("child " + tag);
   QTRY_VERIFY(parent_->find(chatFrom(Taro, "child " + tag)));
-  QTRY_VERIFY(parent_->state.PeerSocket);
+  QTRY_VERIFY(parent_->form.link->current());
   parent_->chat("parent " + tag);
   QTRY_VERIFY(child_->find(chatFrom(Hanako, "parent " + tag)));
-  QCOMPARE(child_->state.Role, RoleChild);
+  QCOMPARE(child_->state.Role, Role::Child);
 }
 
 void TestHostileWindows::randomBytes() {
@@ -107,7 +107,7 @@ void TestHostileWindows::randomBytes() {
   h->waitForBytesWritten(5000);
   settle(200);
   h->abort();
-  QTRY_COMPARE(parent_->form.link->ServerSocket1->connections().size(), 1);
+  QTRY_COMPARE(parent_->form.link->acceptedConnections().size(), 1);
   stillServesChild("after noise");
 }
 
@@ -120,15 +120,15 @@ void TestHostileWindows::noZeroByteIsCutOff() {
   QCOMPARE(parent_->find(sjis("受信エラー"))->caption, confirm());
   QTRY_COMPARE(h->state(), QAbstractSocket::UnconnectedState);
   QVERIFY(!parent_->find(QByteArray("Message: ") + QByteArray(10, 'x')));
-  QCOMPARE(parent_->state.Role, RoleParent);
-  QVERIFY(parent_->form.link->ServerSocket1->isListening());
+  QCOMPARE(parent_->state.Role, Role::Parent);
+  QVERIFY(parent_->form.link->isListening());
   stillServesChild("after cut");
 }
 
 void TestHostileWindows::messagesBeforeCloseAreHandled() {
   auto h = hostile();
   QVERIFY(h);
-  QTRY_COMPARE(parent_->form.link->ServerSocket1->connections().size(), 2);
+  QTRY_COMPARE(parent_->form.link->acceptedConnections().size(), 2);
   QByteArray statusAtBox;
   parent_->boxes.onShow = [&](const RecordedBox& box) {
     if (box.text == "Palvo !!") statusAtBox = parent_->status(1);
@@ -147,8 +147,8 @@ void TestHostileWindows::messagesBeforeCloseAreHandled() {
 void TestHostileWindows::floodOfChatMessages() {
   auto h = hostile();
   QVERIFY(h);
-  QTRY_COMPARE(parent_->form.link->ServerSocket1->connections().size(), 2);
-  Connection* flooded = parent_->form.link->ServerSocket1->connections().last();
+  QTRY_COMPARE(parent_->form.link->acceptedConnections().size(), 2);
+  Connection* flooded = parent_->form.link->acceptedConnections().last();
   QPointer<Connection> floodedAlive(flooded);
   constexpr int Count = 8000;
   const qsizetype before = parent_->boxes.shown.size();
@@ -179,7 +179,7 @@ void TestHostileWindows::floodOfChatMessages() {
   QCOMPARE(deepest, Link::MaxOpenBoxes);
   QVERIFY(mostHeld <= MessageFramer::MaxPartial + Link::ReadChunk);
   h->disconnectFromHost();
-  QTRY_COMPARE(parent_->form.link->ServerSocket1->connections().size(), 1);
+  QTRY_COMPARE(parent_->form.link->acceptedConnections().size(), 1);
   stillServesChild("after flood");
 }
 
@@ -203,7 +203,7 @@ void TestHostileWindows::manyConnectionsOpenedAndDropped() {
     sockets.clear();
   }
   // Every dropped connection is gone again; only the real child is left.
-  QTRY_COMPARE_WITH_TIMEOUT(parent_->form.link->ServerSocket1->connections().size(), 1, 20000);
+  QTRY_COMPARE_WITH_TIMEOUT(parent_->form.link->acceptedConnections().size(), 1, 20000);
   stillServesChild("after crowd");
 }
 

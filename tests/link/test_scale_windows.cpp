@@ -99,7 +99,7 @@ void playWholeGame(Player& parent, Player& child) {
     int cell = 0;
     while (cell < CellCount && mover.state.CardMarks[cell] != 0) ++cell;
     if (cell == CellCount) break;
-    mover.form.LNumberDblClick(mover.form.CardCells[cell]);
+    mover.form.LNumberDblClick(mover.form.CardCells()[cell]);
   }
   QTRY_VERIFY(child.state.GameOver && parent.state.GameOver);
 }
@@ -251,7 +251,7 @@ void TestScaleWindows::absentParentUnderFlood() {
     QTRY_COMPARE_WITH_TIMEOUT(parent.count("Message: flood" + sjis(" さんから\nやあ")), chats, 240000);
   QVERIFY(parent.find(sjis("受信エラー")));  // the bytes without a zero byte were cut off
   stop = true;
-  QTRY_VERIFY_WITH_TIMEOUT(parent.form.link->ServerSocket1->connections().isEmpty(), 60000);
+  QTRY_VERIFY_WITH_TIMEOUT(parent.form.link->acceptedConnections().isEmpty(), 60000);
   const long memoryPeak = peakMemoryKiB();
   std::printf("scale: %d of %d connections dialled; flood %zu of %lld bytes sent, "
               "no-zero %zu bytes sent before held\n",
@@ -264,7 +264,7 @@ void TestScaleWindows::absentParentUnderFlood() {
     const int probe = dial(port);
     std::printf("scale: probe connect %s, last failed dial: %s, listening %d\n",
                 probe >= 0 ? "ok" : "failed", std::strerror(lastDialError),
-                int(parent.form.link->ServerSocket1->isListening()));
+                int(parent.form.link->isListening()));
     if (probe >= 0) ::close(probe);
   }
   QCOMPARE(int(dialled), Connections);
@@ -337,7 +337,7 @@ void TestScaleWindows::outOfDescriptors() {
   // The game with the child goes on.
   child.chat("still here");
   QTRY_VERIFY(parent.find("Message: " + Taro + sjis(" さんから\nstill here")));
-  QCOMPARE(parent.state.PeerSocket, parent.form.link->ServerSocket1->connections().first());
+  QCOMPARE(parent.form.link->current(), parent.form.link->acceptedConnections().first());
   parent.chat("me too");
   QTRY_VERIFY(child.find("Message: " + Hanako + sjis(" さんから\nme too")));
   int errorBoxes = 0;

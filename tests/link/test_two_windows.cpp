@@ -105,9 +105,9 @@ void TestTwoWindows::connectExchangesNames() {
   QCOMPARE(child.find(connectedBox(Hanako))->caption, confirm());
   QCOMPARE(parent.count(connectedBox(Taro)), 1);
   QCOMPARE(child.count(connectedBox(Hanako)), 1);
-  QVERIFY(parent.state.PeerSocket);
-  QCOMPARE(parent.state.Role, RoleParent);
-  QCOMPARE(child.state.Role, RoleChild);
+  QVERIFY(parent.form.link->current());
+  QCOMPARE(parent.state.Role, Role::Parent);
+  QCOMPARE(child.state.Role, Role::Child);
   QVERIFY(parent.form.MenuOya->isChecked() && !parent.form.MenuKo->isChecked());
   QVERIFY(child.form.MenuKo->isChecked() && !child.form.MenuOya->isChecked());
   QVERIFY(child.form.MenuStart->isEnabled());
@@ -116,8 +116,8 @@ void TestTwoWindows::connectExchangesNames() {
   // Choosing a role again, or the other one, does nothing.
   parent.command(&TMainForm::MenuKoClick);
   child.command(&TMainForm::MenuOyaClick);
-  QCOMPARE(parent.state.Role, RoleParent);
-  QCOMPARE(child.state.Role, RoleChild);
+  QCOMPARE(parent.state.Role, Role::Parent);
+  QCOMPARE(child.state.Role, Role::Child);
   QVERIFY(parent.boxes.shown.size() == 1 && child.boxes.shown.size() == 1);
 }
 
@@ -233,10 +233,10 @@ void TestTwoWindows::childLeaves() {
     QCOMPARE(child.status(1), sjis("切断"));
   }
   QTRY_COMPARE(parent.status(1), sjis("切断"));
-  QVERIFY(!parent.state.PeerSocket);
-  QCOMPARE(parent.state.Role, RoleParent);
+  QVERIFY(!parent.form.link->current());
+  QCOMPARE(parent.state.Role, Role::Parent);
   QVERIFY(parent.form.MenuOya->isChecked());
-  QVERIFY(parent.form.link->ServerSocket1->isListening());
+  QVERIFY(parent.form.link->isListening());
   // A send now fails with the line error.
   parent.chat("anyone?");
   QCOMPARE(parent.boxes.shown.last().text, sjis("回線エラー"));
@@ -256,14 +256,14 @@ void TestTwoWindows::parentLeaves() {
     parent.command(&TMainForm::MenuExitClick);
     QCOMPARE(parent.status(1), sjis("切断"));
   }
-  QTRY_COMPARE(child.state.Role, RoleNone);
+  QTRY_COMPARE(child.state.Role, Role::None);
   QCOMPARE(child.status(1), sjis("切断"));
   QVERIFY(!child.form.MenuKo->isChecked());
   QVERIFY(child.state.LinkActive);
   QCOMPARE(child.boxes.shown.size(), 1);  // only the greeting: leaving is no error
   // Either role may be chosen again.
   child.becomeParent();
-  QCOMPARE(child.state.Role, RoleParent);
+  QCOMPARE(child.state.Role, Role::Parent);
 }
 
 void TestTwoWindows::refusedConnection() {
@@ -272,32 +272,32 @@ void TestTwoWindows::refusedConnection() {
   child.boxes.onShow = [&](const RecordedBox&) { statusAtBox = child.status(1); };
   child.state.Port = closedPort();
   child.command(&TMainForm::MenuKoClick);
-  QCOMPARE(child.state.Role, RoleChild);
+  QCOMPARE(child.state.Role, Role::Child);
   // Start waits for the connection: an Open sent before it would be lost.
   QVERIFY(!child.form.MenuStart->isEnabled());
   QTRY_VERIFY(child.find(sjis("接続エラー")));
   QCOMPARE(child.find(sjis("接続エラー"))->caption, confirm());
   QCOMPARE(statusAtBox, sjis("切断"));  // the disconnect came first
-  QCOMPARE(child.state.Role, RoleNone);
+  QCOMPARE(child.state.Role, Role::None);
   QVERIFY(!child.form.MenuKo->isChecked());
   QVERIFY(child.state.LinkActive);
   QVERIFY(child.state.MyTurn);
   QVERIFY(!child.form.MenuStart->isEnabled());
   // A new attempt.
   child.command(&TMainForm::MenuKoClick);
-  QCOMPARE(child.state.Role, RoleChild);
+  QCOMPARE(child.state.Role, Role::Child);
   QTRY_COMPARE(child.count(sjis("接続エラー")), 2);
 }
 
 void TestTwoWindows::secondChildTakesOver() {
   Player parent(Hanako), first(Taro);
   connectPair(parent, first);
-  Connection* firstSocket = parent.state.PeerSocket;
+  Connection* firstSocket = parent.form.link->current();
   Player second(sjis("次郎"));
   second.becomeChildOf(parent);
   QTRY_VERIFY(second.find(connectedBox(Hanako)));
   QTRY_VERIFY(parent.find(connectedBox(sjis("次郎"))));
-  QVERIFY(parent.state.PeerSocket && parent.state.PeerSocket != firstSocket);
+  QVERIFY(parent.form.link->current() && parent.form.link->current() != firstSocket);
   QCOMPARE(parent.status(1), sjis("接続"));
   // The parent's messages go to the newer child...
   parent.chat("to you");
@@ -310,7 +310,7 @@ void TestTwoWindows::secondChildTakesOver() {
 
   // The newer child leaves: moves go back to the earlier one, still there.
   second.command(&TMainForm::MenuExitClick);
-  QTRY_COMPARE(parent.state.PeerSocket, firstSocket);
+  QTRY_COMPARE(parent.form.link->current(), firstSocket);
   parent.chat("back to you");
   QTRY_VERIFY(first.find("Message: " + Hanako + sjis(" さんから\nback to you")));
 }
@@ -325,7 +325,7 @@ void TestTwoWindows::parentWithoutChildFailsAtOnce() {
   QCOMPARE(parent.boxes.shown.size(), 1);
   QCOMPARE(parent.boxes.shown[0].text, sjis("回線エラー"));
   QCOMPARE(parent.boxes.shown[0].caption, sjis("確認"));
-  QCOMPARE(parent.state.Role, RoleParent);
+  QCOMPARE(parent.state.Role, Role::Parent);
 }
 
 void TestTwoWindows::childSendBeforeConnectedFailsAfterLimit() {
@@ -342,7 +342,7 @@ void TestTwoWindows::childSendBeforeConnectedFailsAfterLimit() {
   QCOMPARE(child.boxes.shown.value(0).text, sjis("回線エラー"));
   QCOMPARE(child.boxes.shown.value(0).caption, sjis("確認"));
   QVERIFY(child.state.CardBuilt);  // the card was dealt all the same
-  QCOMPARE(child.state.Role, RoleChild);
+  QCOMPARE(child.state.Role, Role::Child);
   // The attempt went on: it connects and sends the name.
   QTRY_COMPARE(child.status(1), sjis("接続"));
   QTRY_VERIFY(parentSide.hasPendingConnections());
@@ -362,10 +362,10 @@ void TestTwoWindows::emptyNameRefusesBothRoles() {
     QCOMPARE(b.text, sjis("　名前の入力をして下さい。　"));
     QCOMPARE(b.caption, confirm());
   }
-  QCOMPARE(p.state.Role, RoleNone);
+  QCOMPARE(p.state.Role, Role::None);
   QVERIFY(!p.state.LinkActive);
-  QVERIFY(!p.form.link->ServerSocket1->isListening());
-  QVERIFY(!p.form.link->ClientSocket1->connection());
+  QVERIFY(!p.form.link->isListening());
+  QVERIFY(!p.form.link->current());
 }
 
 void TestTwoWindows::parentActivationFails() {
@@ -381,16 +381,16 @@ void TestTwoWindows::parentActivationFails() {
   QVERIFY(box.text.contains(QByteArray::number(other.serverPort())));
   QVERIFY(box.text.contains(sjis("使用中")));
   // The failure leaves no role: not listening, not active, no check mark.
-  QCOMPARE(parent.state.Role, RoleNone);
+  QCOMPARE(parent.state.Role, Role::None);
   QVERIFY(!parent.form.MenuOya->isChecked());
   QVERIFY(!parent.state.LinkActive);
-  QVERIFY(!parent.form.link->ServerSocket1->isListening());
+  QVERIFY(!parent.form.link->isListening());
   // The player mends the port and tries again at once.
   parent.state.Port = 0;
   parent.becomeParent();
-  QCOMPARE(parent.state.Role, RoleParent);
+  QCOMPARE(parent.state.Role, Role::Parent);
   QVERIFY(parent.form.MenuOya->isChecked());
-  QVERIFY(parent.form.link->ServerSocket1->isListening());
+  QVERIFY(parent.form.link->isListening());
 
   Player far(Taro);
   far.state.Port = 70000;
@@ -417,7 +417,7 @@ void TestTwoWindows::childByName() {
   parent.becomeParent();
   child.form.setHostAddressCaption(host);
   child.becomeChildOf(parent);
-  QCOMPARE(child.state.Role, RoleChild);
+  QCOMPARE(child.state.Role, Role::Child);
   QVERIFY(child.boxes.shown.isEmpty());
   QCOMPARE(child.status(1), sjis("検索中"));
   if (found) {
@@ -434,7 +434,7 @@ void TestTwoWindows::childByName() {
   QVERIFY(box.text.contains(host));
   QCOMPARE(box.caption, confirm());
   QCOMPARE(statusAtBox, sjis("切断"));
-  QCOMPARE(child.state.Role, RoleNone);
+  QCOMPARE(child.state.Role, Role::None);
   QVERIFY(!child.form.MenuKo->isChecked());
   // The player mends the name and tries again.
   child.form.setHostAddressCaption("localhost");
@@ -465,7 +465,7 @@ void TestTwoWindows::childActivationFails() {
   QVERIFY(child.boxes.shown[0].text.contains(mentions));
   // The attempt that could not start ended as a disconnect.
   QCOMPARE(child.status(1), sjis("切断"));
-  QCOMPARE(child.state.Role, RoleNone);
+  QCOMPARE(child.state.Role, Role::None);
   QVERIFY(!child.form.MenuKo->isChecked());
   QVERIFY(!child.state.LinkActive);
 }
@@ -482,7 +482,7 @@ void TestTwoWindows::peerLeavesWhileBoxOpen() {
     inBox = true;
     child.reset();  // the child's program ends: its connection closes
     QTRY_COMPARE(parent.status(1), sjis("切断"));
-    QVERIFY(!parent.state.PeerSocket);
+    QVERIFY(!parent.form.link->current());
     settle();
     inBox = false;
   };
@@ -493,7 +493,7 @@ void TestTwoWindows::peerLeavesWhileBoxOpen() {
   QVERIFY(parent.find("Message: " + Taro + sjis(" さんから\none")));
   // The second message came before the close: it is not lost either.
   QTRY_VERIFY(parent.find("Message: " + Taro + sjis(" さんから\ntwo")));
-  QCOMPARE(parent.state.Role, RoleParent);
+  QCOMPARE(parent.state.Role, Role::Parent);
 
   // The child's side: its box open while the parent leaves.
   Player parent2(Hanako);
@@ -502,7 +502,7 @@ void TestTwoWindows::peerLeavesWhileBoxOpen() {
   child2.boxes.onShow = [&](const RecordedBox& box) {
     if (!box.text.startsWith("Message: ")) return;
     parent2.command(&TMainForm::MenuExitClick);
-    QTRY_COMPARE(child2.state.Role, RoleNone);
+    QTRY_COMPARE(child2.state.Role, Role::None);
     gone = true;
   };
   connectPair(parent2, child2);

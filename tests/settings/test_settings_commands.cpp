@@ -101,7 +101,7 @@ void TestSettingsCommands::formCreateResetsGameAndLink() {
   PlayerState state;
   state.CardBuilt = state.LinkActive = state.MyTurn = true;
   state.GameOver = state.ReadyAnnounced = true;
-  state.Role = RoleChild;
+  state.Role = Role::Child;
   state.OwnWins = 3;
   state.OpponentWins = 4;
   FakeSettingsWindow window;
@@ -109,7 +109,7 @@ void TestSettingsCommands::formCreateResetsGameAndLink() {
   settings::FormCreate(state, window, fx.path);
 
   QVERIFY(!state.CardBuilt && !state.LinkActive && !state.MyTurn);
-  QCOMPARE(state.Role, int32_t(RoleNone));
+  QCOMPARE(state.Role, Role::None);
   QCOMPARE(state.OwnWins, 0);
   QCOMPARE(state.OpponentWins, 0);
   // These two are left to their own initial values.
