@@ -5,6 +5,12 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <string_view>
 #include <utility>
 
@@ -209,28 +215,72 @@ QByteArray toCp932Marked(const QString& text) {
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
-// Above this size a file's pages are mapped rather than copied: a fresh
-// process touches no new memory for them, and reads only the pages it scans.
-constexpr qint64 MapFrom = 1024 * 1024;
+namespace {
+
+// The file's bytes: nothing when there is no file; an empty optional
+// inside when it is there but cannot be read (not a regular file, larger
+// than the cap, or a read that failed).
+struct Read {
+  bool exists = false;
+  std::optional<QByteArray> data;
+};
+
+bool isRegular(const struct stat& st) { return S_ISREG(st.st_mode); }
+
+Read readFile(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat st {};
+  // Only a regular file is opened: a FIFO would block the open, a device
+  // such as /dev/zero would never end.
+  if (::stat(name.constData(), &st) != 0) return {};
+  if (!isRegular(st) || st.st_size > IniFile::MaxFileBytes) return {true, std::nullopt};
+  // Without waiting, in case it was swapped for a FIFO since the look.
+  const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return {true, std::nullopt};
+  Read r{true, std::nullopt};
+  if (::fstat(fd, &st) == 0 && isRegular(st) && st.st_size <= IniFile::MaxFileBytes) {
+    // One byte more than the size: a file that grew since is read on to
+    // its end, as long as it stays within the cap. One cut shorter ends
+    // the read early and gives what was there.
+    QByteArray data(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    qsizetype have = 0;
+    bool ok = true;
+    for (;;) {
+      if (have == data.size()) {
+        if (data.size() > IniFile::MaxFileBytes) {
+          ok = false;
+          break;
+        }
+        data.resize(std::min<qsizetype>(data.size() * 2, IniFile::MaxFileBytes + 1));
+      }
+      const ssize_t n = ::read(fd, data.data() + have, size_t(data.size() - have));
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        ok = false;
+        break;
+      }
+      have += n;
+    }
+    if (ok) {
+      data.truncate(have);
+      r.data = std::move(data);
+    }
+  }
+  ::close(fd);
+  return r;
+}
+
+}  // namespace
 
 const IniFile::Content& IniFile::content() const {
   if (content_) return *content_;
   Content c;
-  auto file = std::make_shared<QFile>(path_);
-  if (file->open(QIODevice::ReadOnly)) {
-    c.exists = true;
-    const qint64 size = file->size();
-    uchar* pages = size >= MapFrom ? file->map(0, size) : nullptr;
-    QByteArray data;
-    if (pages) {
-      data = QByteArray::fromRawData(reinterpret_cast<const char*>(pages), size);
-      c.mapped = file;  // the mapping outlives the open file; the object keeps it
-    } else {
-      data = file->readAll();
-      c.readable = file->error() == QFileDevice::NoError;
-      if (!c.readable) data.clear();
-    }
-    file->close();
+  Read file = readFile(path_);
+  c.exists = file.exists;
+  c.readable = !file.exists || file.data.has_value();
+  if (file.data) {
+    QByteArray data = std::move(*file.data);
     const bool le = data.startsWith("\xFF\xFE");
     if (le || data.startsWith("\xFE\xFF")) {
       QStringDecoder decode(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
@@ -239,14 +289,10 @@ const IniFile::Content& IniFile::content() const {
       if (!decode.hasError()) cp932 = codec::fromDisplay(text);
       c.convertible = cp932.has_value();
       c.data = cp932 ? *cp932 : toCp932Marked(text);
-      c.mapped.reset();
     } else {
       c.textStart = data.startsWith(Utf8Bom) ? Utf8Bom.size() : 0;
       c.data = std::move(data);
     }
-  } else if (QFileInfo::exists(path_)) {
-    c.exists = true;
-    c.readable = false;
   }
   content_ = std::move(c);
   return *content_;

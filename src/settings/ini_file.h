@@ -23,25 +23,27 @@
 //
 // One object reads the file at most once, at its first call, and works on
 // that copy: a command that reads or writes several keys costs one read.
-// A file of a megabyte or more is mapped rather than copied (another
-// program that cuts it shorter during that one command would stop this one).
-// Each write still replaces the whole file atomically (a temporary file
-// beside it, then a rename), so a failed write leaves the former file
-// whole. A failed write throws CommandError "<path> に書き込めません" and
-// leaves the object as it was. Nothing outlives the object.
+// Only a regular file of at most MaxFileBytes is read; anything else there
+// (a FIFO, a link to a device, a larger file) counts as unreadable: every
+// read gives its default and a write fails, so it is never replaced. The
+// read never waits for a writer, and a file cut shorter while it is read
+// gives what was there. Each write still replaces the whole file
+// atomically (a temporary file beside it, then a rename), so a failed
+// write leaves the former file whole. A failed write throws CommandError
+// "<path> に書き込めません" and leaves the object as it was. Nothing
+// outlives the object.
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
-
-class QFile;
 
 class IniFile {
  public:
   // The longest value a read gives back, in bytes.
   static constexpr qsizetype MaxValueBytes = 2047;
+  // The largest file read: a settings file is a few lines long.
+  static constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
 
   explicit IniFile(QString path);
   const QString& path() const { return path_; }
@@ -68,7 +70,6 @@ class IniFile {
     bool convertible = true;  // false: UTF-16 text with characters CP932 lacks
     QByteArray data;          // the 8-bit text, after a UTF-8 byte-order mark
     qsizetype textStart = 0;  // where the text starts: past the mark, if any
-    std::shared_ptr<QFile> mapped;  // the closed file whose mapped pages data shows
   };
   const Content& content() const;
   [[noreturn]] void failWrite() const;

@@ -22,6 +22,7 @@ class TestIniFile : public QObject {
   void oneObjectReadsTheFileOnce();
   void largeFile_data();
   void largeFile();
+  void fileCutShorterAfterTheRead();
 };
 
 namespace {
@@ -370,6 +371,22 @@ void TestIniFile::largeFile() {
   const QByteArray after =
       start + other + "[User]\rPort=2\r\nUserName=Nodu\r\n" + other;  // the first line end: CR LF
   QVERIFY(fx.bytes() == OptionalBytes(after));
+}
+
+void TestIniFile::fileCutShorterAfterTheRead() {
+  // An editor, or ">" in a shell, empties the file in place while a
+  // command works on it: the command goes on with what it read.
+  QByteArray other = "[Other]\r\n";
+  while (other.size() < 4 * 1024 * 1024) other += "k=v\r\n";
+  IniFixture fx;
+  fx.put(other + "[User]\r\nPort=1\r\n");
+  IniFile ini(fx.path);
+  QCOMPARE(ini.ReadInteger("User", "Port", 1000), 1);
+  QFile file(fx.path);
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.close();
+  QCOMPARE(ini.ReadString("Other", "k", ""), QByteArray("v"));
+  QCOMPARE(ini.ReadInteger("User", "Port", 1000), 1);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)
