@@ -6,6 +6,9 @@
 set -euo pipefail
 # qt6-l10n-tools: lrelease builds the translations, lupdate checks them.
 packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-l10n-tools fonts-ipafont-gothic fonts-ipafont-mincho)
+# palvo-web serves the guest's page (Qt HTTP Server, Qt WebSockets); the
+# window draws the invitation's QR code (libqrencode).
+packages+=(qt6-httpserver-dev qt6-websockets-dev libqrencode-dev)
 if [ "${1:-}" = test ]; then
   packages+=(xvfb xauth xdotool imagemagick clang libclang-rt-14-dev)
   # The installed program's checks: menu entry, AppStream data, manuals, package.
@@ -13,6 +16,9 @@ if [ "${1:-}" = test ]; then
   # Finding parents on a LAN of the test's own (a network namespace with
   # its own system bus and Avahi daemon).
   packages+=(avahi-daemon avahi-utils dbus iproute2)
+  # The guest's page in a real browser, driven over its DevTools protocol;
+  # the invitation's QR code read back as a phone's camera does.
+  packages+=(chromium chromium-driver python3-selenium zbar-tools)
 fi
 # The benchmarks time start-up on Xvfb under a private session bus and
 # compare the first windows' pixels.

@@ -38,6 +38,7 @@ expected=(
 [ -e "$(dirname "$0")/../../src/app/icons/palvo.svg" ] &&
   expected+=(/usr/share/icons/hicolor/scalable/apps/palvo.svg /usr/share/icons/hicolor/48x48/apps/palvo.png)
 [ -x "$build/palvo-bot" ] && expected+=(/usr/bin/palvo-bot /usr/share/man/man6/palvo-bot.6.gz)
+[ -x "$build/palvo-web" ] && expected+=(/usr/bin/palvo-web /usr/share/man/man6/palvo-web.6.gz)
 for f in "${expected[@]}"; do
   grep -qx "$f" "$work/contents" || fail "$f is not in the package"
 done
