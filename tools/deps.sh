@@ -10,7 +10,7 @@ packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-l10n-tools fonts-ipa
 # window draws the invitation's QR code (libqrencode).
 packages+=(qt6-httpserver-dev qt6-websockets-dev libqrencode-dev)
 if [ "${1:-}" = test ]; then
-  packages+=(xvfb xauth xdotool imagemagick clang libclang-rt-14-dev)
+  packages+=(xvfb xauth xdotool imagemagick python3 clang libclang-rt-14-dev)
   # The installed program's checks: menu entry, AppStream data, manuals, package.
   packages+=(desktop-file-utils appstream man-db lintian)
   # Finding parents on a LAN of the test's own (a network namespace with

@@ -23,7 +23,6 @@ for tool in desktop-file-validate appstreamcli man Xvfb xdotool import identify 
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/palvo-install.XXXXXX")
-source "$here/../e2e/x_display.sh"
 prefix=$work/prefix
 xvfb_pid=""
 palvo_pid=""
@@ -34,6 +33,30 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# An Xvfb of SIZE on the first free display of FIRST to FIRST+9 (a number
+# another server takes meanwhile is passed over); sets $xvfb_pid and
+# exports DISPLAY.
+start_xvfb() {
+  local first=$1 size=$2 n i
+  for ((n = first; n < first + 10; n++)); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for ((i = 0; i < 50; i++)); do
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      if DISPLAY=":$n" timeout 2 xdotool getdisplaygeometry >/dev/null 2>&1; then
+        export DISPLAY=":$n"
+        return 0
+      fi
+      sleep 0.1
+    done
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=""
+  done
+  return 1
+}
 
 log() { printf '[installed %s] %s\n' "$(date +%T)" "$*"; }
 fail() {
@@ -135,7 +158,8 @@ done
 [ -n "$win" ] || fail "palvo did not open its window"
 
 # 設定(&S) → 保存(&S); keys sent before the window takes them are lost, so
-# the menu is opened again until the file is there.
+# the menu is opened again until the file is there. Save writes its keys
+# one after the other: the file is whole once the last, UserName, is in.
 ini=$home/.config/Palvo/Palvo.ini
 for attempt in 1 2 3; do
   timeout 5 xdotool windowfocus --sync "$win" || fail "cannot focus palvo's window"
@@ -143,7 +167,7 @@ for attempt in 1 2 3; do
   sleep 0.5
   timeout 5 xdotool key s
   for ((i = 0; i < 50; i++)); do
-    [ -s "$ini" ] && break 2
+    grep -qs '^UserName=' "$ini" && break 2
     sleep 0.1
   done
   log "no settings file after try $attempt; the menu again"
