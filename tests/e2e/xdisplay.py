@@ -242,7 +242,9 @@ class Palvo:
     # --- The program ---------------------------------------------------------
 
     def spawn(self):
-        env = dict(os.environ, QT_QPA_PLATFORM="xcb")
+        # The window in Japanese, as the texts looked for here are, whatever
+        # the language of the machine that runs the test.
+        env = dict(os.environ, QT_QPA_PLATFORM="xcb", LANGUAGE="ja")
         env["LSAN_OPTIONS"] = ":".join(filter(None, [f"suppressions={SUPPRESSIONS}",
                                                      os.environ.get("LSAN_OPTIONS")]))
         env["UBSAN_OPTIONS"] = ":".join(filter(None, ["print_stacktrace=1", os.environ.get("UBSAN_OPTIONS")]))
