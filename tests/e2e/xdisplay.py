@@ -204,10 +204,15 @@ class Shot:
         return False
 
     def mask(self, cx, cy, half=14):
-        """The digits around a point as dark/bright: whatever a cell's colour,
-        its background is bright in some channel and the digits are dark in all."""
-        return [max(self.rgb_at(c, r)) < 128
-                for r in range(cy - half, cy + half) for c in range(cx - half, cx + half)]
+        """The digits around a cell's centre as a mask: a pixel is part of them
+        when it lies farther from the cell's own colour (read below the
+        digits, near its bottom-left corner) than half the way to the digits'
+        colour, whatever the two colours are."""
+        bg = self.rgb_at(cx - 12, cy + 11)
+        far = [sum((a - b) ** 2 for a, b in zip(self.rgb_at(c, r), bg))
+               for r in range(cy - half, cy + half) for c in range(cx - half, cx + half)]
+        ink = max(far)
+        return [d * 4 > ink for d in far]
 
 
 class Palvo:
