@@ -10,12 +10,14 @@
 
 #include "app/about_form.h"
 #include "app/computer_match.h"
+#include "app/find_parent_dialog.h"
 #include "app/fonts.h"
 #include "app/notices.h"
 #include "app/where_to_connect_tip.h"
 #include "base/codec.h"
 #include "base/command_error.h"
 #include "desktop/addresses.h"
+#include "discovery/parent_announcement.h"
 #include "game/messages.h"
 #include "link/link.h"
 #include "settings/settings_file.h"
@@ -195,8 +197,12 @@ void TMainForm::createMenus() {
   MenuSep22 = separator(MenuComm, "MenuSep22");
   MenuWhere = command(MenuComm, "MenuWhere", "接続先を表示(&W)", &TMainForm::MenuWhereClick);
   MenuWhere->setEnabled(false);
-  connect(MenuComm, &QMenu::aboutToShow, this,
-          [this] { MenuWhere->setEnabled(link && link->isListening()); });
+  // The child's counterpart: parents announced on the LAN, joined by a choice.
+  MenuFind = command(MenuComm, "MenuFind", "親を探す(&F)", &TMainForm::MenuFindClick);
+  connect(MenuComm, &QMenu::aboutToShow, this, [this] {
+    MenuWhere->setEnabled(link && link->isListening());
+    MenuFind->setEnabled(state.Role == Role::None && !computer_->running());
+  });
 
   MenuOption = bar->addMenu(QString::fromUtf8("設定(&S)"));
   MenuOption->setObjectName("MenuOption");
@@ -269,6 +275,10 @@ void TMainForm::MenuOyaClick() {
   const int32_t port = state.Port;
   if (const auto failure = link->becomeParent(port))
     throw CommandError(notices::activationError(*failure, port));
+  // Offered on the LAN while it listens (where an Avahi daemon runs).
+  if (!link->isListening()) return;
+  if (!announcement_) announcement_ = std::make_unique<discovery::ParentAnnouncement>();
+  announcement_->listening(codec::toDisplay(state.UserName), link->listeningPort());
 }
 
 void TMainForm::MenuKoClick() {
@@ -320,6 +330,20 @@ void TMainForm::MenuWhereClick() {
   if (!link->isListening()) return;
   okBox(desktop::whereToConnectText(desktop::localConnectAddresses(), link->listeningPort()),
         desktop::whereToConnectCaption());
+}
+
+void TMainForm::MenuFindClick() {
+  if (state.Role != Role::None || computer_->running()) return;
+  if (!findParent_) findParent_ = new FindParentDialog(this);
+  if (findParent_->exec() != QDialog::Accepted) return;
+  const auto parent = findParent_->chosen();
+  if (!parent) return;
+  // As if typed in 設定 → 入力 (so 保存 keeps them), then 子になる.
+  const QByteArray address = parent->address.toLatin1();
+  setHostAddressCaption(address);
+  state.HostAddress = address;
+  state.Port = parent->port;
+  MenuKoClick();
 }
 
 void TMainForm::MenuInputClick() {
@@ -508,6 +532,7 @@ void TMainForm::roleTaken(Role role) {
 void TMainForm::roleEnded(Role role) {
   if (role == Role::Parent) {
     MenuOya->setChecked(false);
+    if (announcement_) announcement_->ended();
     return;
   }
   if (computer_->running()) {
@@ -535,10 +560,28 @@ void TMainForm::connected() { setStatusText(StatusPanel::Link, notices::linkConn
 void TMainForm::readyToStart() { MenuStart->setEnabled(true); }
 
 void TMainForm::namesExchanged() {
+  // A parent with a child playing is not offered on the LAN.
+  if (state.Role == Role::Parent && announcement_) announcement_->childJoined();
   okBox(notices::connectedWith(state.OpponentName), notices::confirm());
 }
 
-void TMainForm::disconnected() { setStatusText(StatusPanel::Link, notices::linkClosed()); }
+void TMainForm::disconnected() {
+  setStatusText(StatusPanel::Link, notices::linkClosed());
+  if (state.Role != Role::Parent || !announcement_) return;
+  // Offered again once its child has gone (the link picks the next
+  // connection after this event).
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (state.Role == Role::Parent && announcement_ && !childPlaying()) announcement_->childLeft();
+      },
+      Qt::QueuedConnection);
+}
+
+bool TMainForm::childPlaying() const {
+  const Connection* c = link->current();
+  return c && c->isConnected() && c->introduced();
+}
 
 void TMainForm::lookupFailed(const QByteArray& name) {
   okBox(notices::hostNotFound(name), notices::confirm());

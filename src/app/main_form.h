@@ -24,6 +24,10 @@
 #include "settings/settings_window.h"
 
 class ComputerMatch;
+class FindParentDialog;
+namespace discovery {
+class ParentAnnouncement;
+}
 class Link;
 class QMenu;
 class QAction;
@@ -65,6 +69,7 @@ class TMainForm : public QMainWindow,
   QAction* MenuMessage = nullptr;
   QAction* MenuSep22 = nullptr;
   QAction* MenuWhere = nullptr;  // where the child connects; enabled while listening
+  QAction* MenuFind = nullptr;   // the parents on the LAN, to join one as the child
   QAction* MenuRead = nullptr;
   QAction* MenuSep31 = nullptr;
   QAction* MenuInput = nullptr;
@@ -103,6 +108,7 @@ class TMainForm : public QMainWindow,
   void MenuAboutClick();
   void MenuMessageClick();
   void MenuWhereClick();
+  void MenuFindClick();
   void MenuInputClick();
   void MenuOptionSaveClick();
   void MenuReadClick();
@@ -187,8 +193,14 @@ class TMainForm : public QMainWindow,
   // Bound to the role the player chose; returns false when it stops.
   bool mayChooseRole();
   void computerMatchFinished();
+  // Whether the parent's child of the game is connected (not counting
+  // connections that never introduced themselves).
+  bool childPlaying() const;
 
   MessageBoxes& boxes_;
   QWidget* client_ = nullptr;
   ComputerMatch* computer_ = nullptr;
+  // Made on first use, so that nothing talks to D-Bus at start.
+  FindParentDialog* findParent_ = nullptr;
+  std::unique_ptr<discovery::ParentAnnouncement> announcement_;
 };
