@@ -78,4 +78,19 @@
         <translation>Palvo is free software: you may change and share it under the GNU General Public License, version 3 or later. There is no warranty.</translation>
     </message>
 </context>
+<context>
+    <name>TMainForm</name>
+    <message>
+        <source>ヘルプ(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>遊び方(&amp;R)</source>
+        <translation>How to &amp;Play</translation>
+    </message>
+    <message>
+        <source>設定を保存しました</source>
+        <translation>Settings saved</translation>
+    </message>
+</context>
 </TS>

@@ -1,6 +1,8 @@
 #include "app/main_form.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QKeySequence>
 #include <QFont>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,6 +15,7 @@
 #include "app/find_parent_dialog.h"
 #include "app/fonts.h"
 #include "app/notices.h"
+#include "app/rules_window.h"
 #include "app/where_to_connect_tip.h"
 #include "base/codec.h"
 #include "base/command_error.h"
@@ -91,6 +94,8 @@ TMainForm::TMainForm(MessageBoxes& boxes, QWidget* parent)
 
   // A failure while loading is shown, and start-up goes on without the rest.
   runCommand([this] { FormCreate(); });
+  // What quitting compares with (what was loaded, however far it got).
+  saved_ = current();
 }
 
 TMainForm::~TMainForm() = default;
@@ -217,6 +222,17 @@ void TMainForm::createMenus() {
   MenuSep33 = separator(MenuOption, "MenuSep33");
   MenuLarge = command(MenuOption, "MenuLarge", "表示大(&L)", &TMainForm::MenuLargeClick);
   MenuLarge->setCheckable(true);  // the check mark is the display size
+
+  MenuHelp = bar->addMenu(tr("ヘルプ(&H)"));
+  MenuHelp->setObjectName("MenuHelp");
+  MenuRules = command(MenuHelp, "MenuRules", "", &TMainForm::MenuRulesClick);
+  MenuRules->setText(tr("遊び方(&R)"));
+
+  // The desktop's usual keys: Ctrl+Q quits, Ctrl+N starts a game while
+  // Start is enabled, F1 shows the rules.
+  MenuExit->setShortcut(QKeySequence::Quit);
+  MenuStart->setShortcut(QKeySequence::New);
+  MenuRules->setShortcut(QKeySequence::HelpContents);
 }
 
 bool TMainForm::runCommand(const std::function<void()>& command) {
@@ -249,8 +265,41 @@ void TMainForm::FormCreate() {
 void TMainForm::MenuStartClick() { game.startGame(); }
 
 void TMainForm::MenuExitClick() {
+  // Asked before the connection goes: a player who cancels plays on.
+  if (!mayQuit()) return;
+  quitAgreed_ = true;
   link->endRole();
   close();
+}
+
+bool TMainForm::mayQuit() {
+  if (askingToQuit_) return false;  // the question is open further up
+  if (current() == saved_) return true;
+  askingToQuit_ = true;
+  const SaveAnswer answer = boxes_.askToSave();
+  askingToQuit_ = false;
+  switch (answer) {
+    case SaveAnswer::Save: return runCommand([this] { MenuOptionSaveClick(); });
+    case SaveAnswer::Discard: return true;
+    case SaveAnswer::Cancel: return false;
+  }
+  return false;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (!quitAgreed_ && !mayQuit()) {
+    event->ignore();
+    return;
+  }
+  quitAgreed_ = true;
+  QMainWindow::closeEvent(event);
+}
+
+void TMainForm::MenuRulesClick() {
+  if (!rules_) rules_ = new RulesWindow(this);
+  rules_->show();
+  rules_->raise();
+  rules_->activateWindow();
 }
 
 void TMainForm::LNumberDblClick(QObject* sender) {
@@ -350,7 +399,11 @@ void TMainForm::MenuInputClick() {
   if (SetupForm) settings::MenuInputClick(state, *this, *SetupForm);
 }
 
-void TMainForm::MenuOptionSaveClick() { settings::MenuOptionSaveClick(state, *this); }
+void TMainForm::MenuOptionSaveClick() {
+  settings::MenuOptionSaveClick(state, *this);
+  saved_ = current();
+  StatusBar1->showNotice(tr("設定を保存しました"));
+}
 
 void TMainForm::MenuReadClick() { settings::MenuReadClick(state, *this); }
 

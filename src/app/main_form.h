@@ -33,6 +33,7 @@ class QMenu;
 class QAction;
 class TAboutForm;
 class TSetupForm;
+class RulesWindow;
 
 // The status bar's panels by what they show.
 enum class StatusPanel { Game = 0, Link = 1, OwnWins = 2, OpponentWins = 3 };
@@ -77,6 +78,8 @@ class TMainForm : public QMainWindow,
   QAction* MenuOptionSave = nullptr;
   QAction* MenuSep33 = nullptr;
   QAction* MenuLarge = nullptr;
+  QMenu* MenuHelp = nullptr;
+  QAction* MenuRules = nullptr;  // the rules (F1)
 
   // The two dialogs belong to the application; main() hands them over.
   TSetupForm* SetupForm = nullptr;
@@ -113,6 +116,11 @@ class TMainForm : public QMainWindow,
   void MenuOptionSaveClick();
   void MenuReadClick();
   void MenuLargeClick();
+  void MenuRulesClick();
+  // Whether the program may end now: true when the name, address and port
+  // are as the settings file last had them, or the player saved them or
+  // chose not to; false when the player cancelled or the save failed.
+  bool mayQuit();
 
   // UserName and HostAddress from the captions of LabelName and
   // LabelHostAddress, while a name is shown.
@@ -196,6 +204,21 @@ class TMainForm : public QMainWindow,
   // Whether the parent's child of the game is connected (not counting
   // connections that never introduced themselves).
   bool childPlaying() const;
+
+  // The name, address and port as the settings file last had them.
+  struct SavedValues {
+    QByteArray userName, hostAddress;
+    int32_t port = 0;
+    bool operator==(const SavedValues&) const = default;
+  };
+  SavedValues current() const { return {state.UserName, state.HostAddress, state.Port}; }
+  SavedValues saved_;
+  bool quitAgreed_ = false;  // the player has answered; the window may close
+  bool askingToQuit_ = false;
+  RulesWindow* rules_ = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
   MessageBoxes& boxes_;
   QWidget* client_ = nullptr;

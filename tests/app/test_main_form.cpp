@@ -110,7 +110,8 @@ void TestMainForm::menuTree() {
   QStringList captions;
   for (QAction* a : found->actions()) {
     captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    QVERIFY(a->shortcut().isEmpty());
+    // The desktop's keys for quitting and starting only (test_save_question).
+    if (a != form.MenuExit && a != form.MenuStart) QVERIFY(a->shortcut().isEmpty());
   }
   QCOMPARE(captions, items);
 }
