@@ -25,11 +25,26 @@ QColor colourOf(CellColour c) {
 }  // namespace
 
 void CellLabel::setColour(CellColour colour) {
+  if (colour == colour_) return;
   colour_ = colour;
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, colourOf(colour));
-  setPalette(pal);
+  update();
+}
+
+QColor CellLabel::fillColour() const { return colourOf(colour_); }
+
+QColor CellLabel::numberColour() const {
+  // Black on pure blue is 2.4:1; white is 8.6:1. On red black stays
+  // (5.3:1; white would be 4.0:1).
+  return colour_ == CellColour::Blue ? QColor(Qt::white) : palette().color(QPalette::WindowText);
+}
+
+void CellLabel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), fillColour());
+  // As QLabel draws plain text without a frame: the alignment in the
+  // contents rectangle.
+  p.setPen(numberColour());
+  p.drawText(contentsRect(), int(alignment()), text());
 }
 
 void CellLabel::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -61,6 +76,7 @@ void CardPanel::buildCells(const CardGeometry& g) {
     c->setObjectName(QStringLiteral("Cell%1").arg(i));
     c->move(g.cellLeft(i), g.cellTop(i));
     c->setColour(CellColour::Silver);
+    c->setAttribute(Qt::WA_OpaquePaintEvent);  // it fills itself
     c->resize(g.side, g.side);
     c->setVisible(true);
     c->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

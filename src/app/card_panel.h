@@ -5,6 +5,7 @@
 // around it, so the cell's own colour stays whole); the arrow keys move the
 // frame and Enter or Space picks the framed cell as a double click would.
 #include <QByteArray>
+#include <QColor>
 #include <QFont>
 #include <QLabel>
 #include <QList>
@@ -13,18 +14,27 @@
 enum class CellColour { Silver, White, Red, Blue };
 
 // A cell of the card: a label that reports double clicks of the left button.
+// The cell paints its colour itself (no palette per cell: a palette change
+// is resolved through the widget tree and sends change events, which a
+// pick's round trip paid four times).
 class CellLabel : public QLabel {
   Q_OBJECT
  public:
   using QLabel::QLabel;
   CellColour colour() const { return colour_; }
   void setColour(CellColour colour);
+  // What the cell shows: its fill, and its number's colour (white on the
+  // blue, where black would be hard to read; the window's text colour on
+  // the rest).
+  QColor fillColour() const;
+  QColor numberColour() const;
 
  signals:
   void doubleClicked();
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   CellColour colour_ = CellColour::Silver;

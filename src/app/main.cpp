@@ -1,9 +1,9 @@
-// Palvo: starts the application, creates the main window, the setup dialog
-// and the version dialog in that order (the two dialogs hidden), and runs
-// the event loop until the main window closes. Exits with 0: a failure
-// during start-up is shown in the error box first. The command line takes
-// only --help and --version (answered without a display) and Qt's own
-// options; anything else is named on standard error with exit status 2.
+// Palvo: starts the application, creates the main window (the setup and
+// version dialogs follow when first chosen), and runs the event loop until
+// the main window closes. Exits with 0: a failure during start-up is shown
+// in the error box first. The command line takes only --help and --version
+// (answered without a display) and Qt's own options; anything else is
+// named on standard error with exit status 2.
 #include <QApplication>
 #include <QProxyStyle>
 
@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-#include "app/about_form.h"
 #include "base/command_error.h"
 #include "base/command_line.h"
 #include "app/main_form.h"
@@ -19,7 +18,6 @@
 #include "app/program_icon.h"
 #include "app/translation.h"
 #include "desktop/platform.h"
-#include "settings/setup_form.h"
 
 namespace {
 
@@ -96,16 +94,11 @@ int main(int argc, char** argv) {
   installProgramIcon();
   QtMessageBoxes boxes;
   std::unique_ptr<TMainForm> mainForm;
-  std::unique_ptr<TSetupForm> setupForm;
-  std::unique_ptr<TAboutForm> aboutForm;
   guarded(
       [&] {
+        // The setup and version dialogs are made when first chosen.
         mainForm = std::make_unique<TMainForm>(boxes);
         boxes.setOwner(mainForm.get());
-        setupForm = std::make_unique<TSetupForm>();
-        mainForm->SetupForm = setupForm.get();
-        aboutForm = std::make_unique<TAboutForm>();
-        mainForm->AboutForm = aboutForm.get();
         mainForm->show();
         app.exec();
       },

@@ -358,7 +358,11 @@ void TMainForm::computerMatchFinished() {
 }
 
 void TMainForm::MenuAboutClick() {
-  if (AboutForm) AboutForm->exec();
+  if (!AboutForm) {
+    ownAboutForm_ = std::make_unique<TAboutForm>();
+    AboutForm = ownAboutForm_.get();
+  }
+  AboutForm->exec();
 }
 
 void TMainForm::MenuMessageClick() {
@@ -396,7 +400,11 @@ void TMainForm::MenuFindClick() {
 }
 
 void TMainForm::MenuInputClick() {
-  if (SetupForm) settings::MenuInputClick(state, *this, *SetupForm);
+  if (!SetupForm) {
+    ownSetupForm_ = std::make_unique<TSetupForm>();
+    SetupForm = ownSetupForm_.get();
+  }
+  settings::MenuInputClick(state, *this, *SetupForm);
 }
 
 void TMainForm::MenuOptionSaveClick() {

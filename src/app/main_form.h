@@ -81,7 +81,9 @@ class TMainForm : public QMainWindow,
   QMenu* MenuHelp = nullptr;
   QAction* MenuRules = nullptr;  // the rules (F1)
 
-  // The two dialogs belong to the application; main() hands them over.
+  // The two dialogs, made when first shown (nothing at start-up that the
+  // first window does not show: the setup dialog's edits load a font of
+  // their own); a test may hand over its own.
   TSetupForm* SetupForm = nullptr;
   TAboutForm* AboutForm = nullptr;
 
@@ -226,4 +228,7 @@ class TMainForm : public QMainWindow,
   // Made on first use, so that nothing talks to D-Bus at start.
   FindParentDialog* findParent_ = nullptr;
   std::unique_ptr<discovery::ParentAnnouncement> announcement_;
+  // The dialogs this window made itself.
+  std::unique_ptr<TSetupForm> ownSetupForm_;
+  std::unique_ptr<TAboutForm> ownAboutForm_;
 };

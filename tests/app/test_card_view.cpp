@@ -4,13 +4,17 @@
 // both display sizes. The window plays the child against a bare parent
 // socket, so each pick is read off the wire.
 #include <QImage>
+#include <QLabel>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
+#include <utility>
 
+#include "app/fonts.h"
 #include "app/main_form.h"
 #include "base/codec.h"
 #include "common/recording_boxes.h"
@@ -64,7 +68,7 @@ struct DealtCard {
     return "Send " + QByteArray::number(form->state.CardNumbers[index]);
   }
   QColor colourOf(int index) const {
-    return form->CardCells()[index]->palette().color(QPalette::Window);
+    return form->CardCells()[index]->fillColour();
   }
 };
 
@@ -94,6 +98,8 @@ class TestCardView : public QObject {
   void frameFollowsTheDisplaySize();
   void numbersSitInsideTheirCells_data();
   void numbersSitInsideTheirCells();
+  void cellPaintsAsItsLabelWithReadableNumbers_data();
+  void cellPaintsAsItsLabelWithReadableNumbers();
 };
 
 void TestCardView::onlyTheLeftButtonPicks_data() {
@@ -283,6 +289,54 @@ void TestCardView::numbersSitInsideTheirCells() {
                  qPrintable(QString("%1 touches its cell's edge at %2,%3")
                                 .arg(cell->text()).arg(x - cell->x()).arg(y - cell->y())));
   }
+}
+
+
+void TestCardView::cellPaintsAsItsLabelWithReadableNumbers_data() {
+  QTest::addColumn<int>("colour");
+  QTest::addColumn<QString>("number");
+  const std::pair<const char*, CellColour> colours[] = {{"silver", CellColour::Silver},
+                                                         {"white", CellColour::White},
+                                                         {"red", CellColour::Red},
+                                                         {"blue", CellColour::Blue}};
+  for (const auto& [name, colour] : colours)
+    for (const char* number : {"", "7", "25"})
+      QTest::addRow("%s %s", name, number) << int(colour) << QString::fromLatin1(number);
+}
+
+void TestCardView::cellPaintsAsItsLabelWithReadableNumbers() {
+  QFETCH(int, colour);
+  QFETCH(QString, number);
+  installFontSubstitutes();
+  const QFont font = cellFont(QFont(QString::fromUtf8(GothicFamily)), 18, 28);
+  CellLabel cell;
+  QLabel label;  // a cell as a label with a palette of its own would look
+  for (QLabel* l : {static_cast<QLabel*>(&cell), &label}) {
+    l->setFont(font);
+    l->resize(28, 28);
+    l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    l->setTextFormat(Qt::PlainText);
+    l->setText(number);
+  }
+  cell.setColour(CellColour(colour));
+  label.setAutoFillBackground(true);
+  QPalette pal = label.palette();
+  pal.setColor(QPalette::Window, cell.fillColour());
+  pal.setColor(QPalette::WindowText, cell.numberColour());
+  label.setPalette(pal);
+  // The same pixels, drawn without a palette of its own.
+  QCOMPARE(cell.grab().toImage(), label.grab().toImage());
+  // The number stands out at 4.5:1 or more (WCAG's contrast ratio).
+  auto luminance = [](const QColor& c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double a = luminance(cell.fillColour()), b = luminance(cell.numberColour());
+  const double ratio = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+  QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
+  // The colours keep their meaning.
+  const QColor fills[] = {{192, 192, 192}, {255, 255, 255}, {255, 0, 0}, {0, 0, 255}};
+  QCOMPARE(cell.fillColour(), fills[colour]);
 }
 
 QTEST_MAIN(TestCardView)

@@ -15,6 +15,7 @@
 #include "app/main_form.h"
 #include "common/recording_boxes.h"
 #include "settings/settings_file.h"
+#include "settings/setup_form.h"
 
 class TestMainForm : public QObject {
   Q_OBJECT
@@ -41,6 +42,7 @@ class TestMainForm : public QObject {
   void applicationTitle_data();
   void applicationTitle();
   void aboutDialogIsReusedWhereLeft();
+  void dialogsMadeOnFirstUse();
   void syncFromLabels();
 };
 
@@ -185,7 +187,7 @@ void TestMainForm::buildCellsOnceKeepsCounts() {
   for (CellLabel* cell : form.CardCells()) {
     QCOMPARE(cell->parentWidget(), form.PanelLeft);
     QCOMPARE(cell->colour(), CellColour::Silver);
-    QCOMPARE(cell->palette().color(QPalette::Window), QColor(192, 192, 192));
+    QCOMPARE(cell->fillColour(), QColor(192, 192, 192));
     QVERIFY(cell->text().isEmpty());
     QCOMPARE(cell->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
   }
@@ -216,7 +218,7 @@ void TestMainForm::cellsFollowDisplaySize() {
   QCOMPARE(form.CardCells()[24]->geometry(), QRect(124, 124, 28, 28));
   QCOMPARE(form.CardCells()[7]->font().pointSize(), 18);
   QCOMPARE(form.CardCells()[7]->text(), QStringLiteral("13"));
-  QCOMPARE(form.CardCells()[7]->palette().color(QPalette::Window), QColor(0, 0, 255));
+  QCOMPARE(form.CardCells()[7]->fillColour(), QColor(0, 0, 255));
   for (int i = 0; i < 25; ++i)
     QCOMPARE(form.CardCells()[i]->pos(), QPoint(4 + (i % 5) * 30, 4 + (i / 5) * 30));
 }
@@ -319,6 +321,37 @@ void TestMainForm::applicationTitle() {
   QFETCH(QString, path);
   QFETCH(QByteArray, title);
   QCOMPARE(applicationTitleFor(path), title);
+}
+
+void TestMainForm::dialogsMadeOnFirstUse() {
+  RecordingBoxes boxes;
+  TMainForm form(boxes);
+  auto dialogs = [] {
+    int n = 0;
+    for (QWidget* w : QApplication::allWidgets())
+      if (qobject_cast<TSetupForm*>(w) || qobject_cast<TAboutForm*>(w)) ++n;
+    return n;
+  };
+  // Nothing the first window does not show.
+  QCOMPARE(dialogs(), 0);
+  QVERIFY(!form.SetupForm && !form.AboutForm);
+  auto cancelWhenOpen = [] {
+    QTimer::singleShot(0, [] {
+      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
+  };
+  for (int round = 0; round < 2; ++round) {
+    const QPointer<TSetupForm> setup(form.SetupForm);
+    const QPointer<TAboutForm> about(form.AboutForm);
+    cancelWhenOpen();
+    form.MenuInputClick();
+    cancelWhenOpen();
+    form.MenuAboutClick();
+    QVERIFY(form.SetupForm && form.AboutForm);
+    // Made once, then the same dialogs each time.
+    if (round == 1) QVERIFY(setup == form.SetupForm && about == form.AboutForm);
+  }
+  QCOMPARE(dialogs(), 2);
 }
 
 void TestMainForm::aboutDialogIsReusedWhereLeft() {

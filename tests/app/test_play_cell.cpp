@@ -74,7 +74,7 @@ void TestPlayCell::doubleClickPicksAndSends() {
   QCOMPARE(cell->text(), QString::number(number));
   QTest::mouseDClick(cell, Qt::LeftButton);
   QCOMPARE(nextMessage(peer, pending), "Send " + QByteArray::number(number));
-  QCOMPARE(cell->palette().color(QPalette::Window), QColor(255, 0, 0));
+  QCOMPARE(cell->fillColour(), QColor(255, 0, 0));
   QCOMPARE(form.state.CardMarks[7], int32_t(MarkOwn));
   QVERIFY(!form.state.MyTurn);
   QVERIFY(form.StatusBar1->text(0).isEmpty());
@@ -84,7 +84,7 @@ void TestPlayCell::doubleClickPicksAndSends() {
   const int32_t theirs = form.state.CardNumbers[0];
   peer->write("Send " + QByteArray::number(theirs) + '\0');
   QTRY_VERIFY(form.state.MyTurn);
-  QCOMPARE(form.CardCells()[0]->palette().color(QPalette::Window), QColor(0, 0, 255));
+  QCOMPARE(form.CardCells()[0]->fillColour(), QColor(0, 0, 255));
   form.MenuExit->trigger();
   QVERIFY(!form.isVisible());
   QTRY_COMPARE(peer->state(), QAbstractSocket::UnconnectedState);
