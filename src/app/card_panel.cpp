@@ -6,7 +6,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "base/codec.h"
 
@@ -150,17 +149,40 @@ void CardPanel::keyPressEvent(QKeyEvent* event) {
   update();
 }
 
+void CardPanel::setWinningLines(const QList<LineOfCells>& lines) {
+  if (lines == winning_) return;
+  winning_ = lines;
+  update();
+}
+
+QColor CardPanel::winningLineColour() { return QColor(255, 255, 0); }
+
+int CardPanel::frameWidth() const {
+  const CellLabel* first = cell(0);
+  const CellLabel* second = cell(1);
+  if (!first || !second) return 0;
+  return std::clamp(second->x() - first->x() - first->width(), 1, 3);
+}
+
 void CardPanel::paintEvent(QPaintEvent*) {
-  if (!frameShown()) return;
-  const CellLabel* framed = cell(framed_);
-  const CellLabel* next = cell(framed_ % 5 < 4 ? framed_ + 1 : framed_ - 1);
-  if (!next) return;
-  // The frame fills the gap around the cell, at most 3 pixels of it, so
-  // that the cell itself is drawn as ever.
-  const int gap = std::abs(next->x() - framed->x()) - framed->width();
-  const int width = std::clamp(gap, 1, 3);
+  const int width = frameWidth();
+  if (width == 0) return;
+  // Frames fill the gaps around cells, so that the cells themselves (drawn
+  // over the panel) are shown as ever.
   QPainter p(this);
-  p.fillRect(framed->geometry().adjusted(-width, -width, width, width), Qt::black);
+  auto around = [&](const CellLabel* c) { return c->geometry().adjusted(-width, -width, width, width); };
+  for (const LineOfCells& line : winning_) {
+    // A row or a column is one band; a diagonal, cells framed corner to corner.
+    for (size_t k = 0; k < line.size(); ++k) {
+      const CellLabel* c = cell(line[k]);
+      if (!c) continue;
+      QRect r = around(c);
+      const CellLabel* before = k > 0 ? cell(line[k - 1]) : nullptr;
+      if (before && (before->x() == c->x() || before->y() == c->y())) r = r.united(around(before));
+      p.fillRect(r, winningLineColour());
+    }
+  }
+  if (frameShown()) p.fillRect(around(cell(framed_)), Qt::black);
 }
 
 void CardPanel::focusInEvent(QFocusEvent* event) {

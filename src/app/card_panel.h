@@ -4,12 +4,16 @@
 // card is dealt the panel takes the focus and frames one cell (in the gaps
 // around it, so the cell's own colour stays whole); the arrow keys move the
 // frame and Enter or Space picks the framed cell as a double click would.
+// At a game's end the lines that won are framed in the gaps too, in a
+// colour of their own, until the next deal.
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QLabel>
 #include <QList>
 #include <QWidget>
+
+#include "game/game_events.h"
 
 enum class CellColour { Silver, White, Red, Blue };
 
@@ -75,6 +79,11 @@ class CardPanel : public QWidget {
   // The frame is drawn while the panel has the focus.
   bool frameShown() const;
 
+  // The lines that won the game, framed until they are cleared (empty).
+  void setWinningLines(const QList<LineOfCells>& lines);
+  const QList<LineOfCells>& winningLines() const { return winning_; }
+  static QColor winningLineColour();
+
  signals:
   // Enter or Space on the framed cell, or a double click on a cell.
   void cellChosen(CellLabel* cell);
@@ -87,7 +96,10 @@ class CardPanel : public QWidget {
 
  private:
   CellLabel* cell(int index) const;
+  // The width of the frames: the gap between cells, at most 3 pixels.
+  int frameWidth() const;
   int framed_ = -1;
+  QList<LineOfCells> winning_;
   QList<CellLabel*> cells_;
 };
 

@@ -517,6 +517,7 @@ void TMainForm::questionBox(const QByteArray& text, const QByteArray& caption) {
 // --- GameEvents -----------------------------------------------------------------------
 
 void TMainForm::cardDealt(const std::array<int32_t, CellCount>& numbers) {
+  PanelLeft->setWinningLines({});
   for (int i = 0; i < CellCount; ++i) {
     PanelLeft->setCaption(i, QByteArray::number(numbers[i]));
     PanelLeft->setColour(i, CellColour::White);
@@ -543,6 +544,11 @@ void TMainForm::turnPassed() { setStatusText(StatusPanel::Game, QByteArray()); }
 void TMainForm::pickRefused(PickRefusal why) {
   questionBox(why == PickRefusal::NotYourTurn ? notices::notYourTurn() : notices::cellUsed(),
               notices::confirm());
+}
+
+void TMainForm::winningLines(const QList<LineOfCells>& lines) {
+  // Framed on the card until the next deal.
+  PanelLeft->setWinningLines(lines);
 }
 
 void TMainForm::gameWon() {

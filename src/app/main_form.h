@@ -159,6 +159,7 @@ class TMainForm : public QMainWindow,
   void yourTurn() override;
   void turnPassed() override;
   void pickRefused(PickRefusal why) override;
+  void winningLines(const QList<LineOfCells>& lines) override;
   void gameWon() override;
   void gameDrawn() override;
   void gameLost() override;

@@ -49,18 +49,22 @@ void Game::evaluateCard() {
   if (state_.GameOver) return;
 
   const bool readyOnEntry = state_.ReadyAnnounced;
-  bool lineComplete = false;
+  QList<LineOfCells> complete;
   for (const auto& line : LineCells) {
     int sum = 0;
     for (int cell : line) sum += state_.CardMarks[cell];
-    if (sum == 5) lineComplete = true;
+    if (sum == 5) complete.append({line[0], line[1], line[2], line[3], line[4]});
     if (sum == 4) state_.ReadyAnnounced = true;
   }
+  const bool lineComplete = !complete.isEmpty();
   bool freeCell = false;
   for (int32_t mark : state_.CardMarks) freeCell = freeCell || mark == MarkFree;
 
   if (lineComplete) {
     state_.GameOver = true;
+    // Shown before the send can run the event loop: a next game dealt
+    // meanwhile (its Open message) must find them already there to clear.
+    events_.winningLines(complete);
     enableStart();
     ++state_.OwnWins;
     send(messages::win(state_.UserName));

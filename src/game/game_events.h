@@ -6,11 +6,15 @@
 // game reads its state again after every event. Every event does nothing
 // unless overridden.
 #include <QByteArray>
+#include <QList>
 
 #include <array>
 #include <cstdint>
 
 #include "game/player_state.h"
+
+// The cells of one line of the card, in the order lines.h gives them.
+using LineOfCells = std::array<int, 5>;
 
 // Why a pick of the local player was refused.
 enum class PickRefusal { NotYourTurn, CellUsed };
@@ -37,6 +41,10 @@ class GameEvents {
   // The local player picked and the turn went to the opponent.
   virtual void turnPassed() {}
   virtual void pickRefused(PickRefusal /*why*/) {}
+  // The lines of five opponent picks that win this game (one, or several
+  // completed by the same pick), in the order they are summed; comes just
+  // before gameWon. They stay the winning lines until the next deal.
+  virtual void winningLines(const QList<LineOfCells>& /*lines*/) {}
   // This side's card holds a line of five opponent picks: OwnWins counted.
   virtual void gameWon() {}
   // This side's card is full without such a line.

@@ -1,7 +1,7 @@
 // The card as the player uses it: only the left button's double click picks;
 // a dealt card takes the keyboard, with a frame the arrow keys move and Enter
-// or Space picking the framed cell; every number sits inside its cell in
-// both display sizes. The window plays the child against a bare parent
+// or Space picking the framed cell; the lines that won are framed until the
+// next deal; every number sits inside its cell in both display sizes. The window plays the child against a bare parent
 // socket, so each pick is read off the wire.
 #include <QImage>
 #include <QLabel>
@@ -17,12 +17,14 @@
 #include "app/fonts.h"
 #include "app/main_form.h"
 #include "base/codec.h"
+#include "game/lines.h"
 #include "common/recording_boxes.h"
 #include "settings/settings_file.h"
 
 namespace {
 
 const QColor Olive(128, 128, 0), White(255, 255, 255), Red(255, 0, 0), Black(0, 0, 0);
+const QColor Yellow = CardPanel::winningLineColour();
 
 // A child window connected to a bare parent, its first card dealt.
 struct DealtCard {
@@ -96,6 +98,8 @@ class TestCardView : public QObject {
   void keysMoveTheFrameAndPick_data();
   void keysMoveTheFrameAndPick();
   void frameFollowsTheDisplaySize();
+  void winningLineFramedUntilTheNextDeal_data();
+  void winningLineFramedUntilTheNextDeal();
   void numbersSitInsideTheirCells_data();
   void numbersSitInsideTheirCells();
   void cellPaintsAsItsLabelWithReadableNumbers_data();
@@ -250,6 +254,75 @@ void TestCardView::frameFollowsTheDisplaySize() {
     QCOMPARE(leftOf(shown, card.form->CardCells()[0]), Olive);
     QCOMPARE(shown.pixelColor(cell->geometry().topLeft()), White);
   }
+}
+
+void TestCardView::winningLineFramedUntilTheNextDeal_data() {
+  QTest::addColumn<int>("line");
+  QTest::newRow("row 3") << 2;
+  QTest::newRow("column 1") << 5;
+  QTest::newRow("diagonal from top right") << 11;
+}
+
+// The parent's picks fill one line of the child's card while the child picks
+// elsewhere: the line is framed in the gaps, in both sizes, with the cells
+// whole; the next deal takes the frame away.
+void TestCardView::winningLineFramedUntilTheNextDeal() {
+  QFETCH(int, line);
+  DealtCard card;
+  QVERIFY(card.deal());
+  TMainForm& form = *card.form;
+  QList<int> inLine(std::begin(LineCells[line]), std::end(LineCells[line]));
+  QList<int> elsewhere;
+  for (int i = 0; i < 25; ++i)
+    if (!inLine.contains(i)) elsewhere << i;
+  for (int k = 0; k < 5; ++k) {
+    form.LNumberDblClick(form.CardCells()[elsewhere[k]]);
+    QByteArray sent = card.next();
+    if (sent == "Palvo !!") sent = card.next();  // four in the line, the turn before
+    QCOMPARE(sent, card.sendOf(elsewhere[k]));
+    card.peer->write(card.sendOf(inLine[k]) + '\0');
+    QTRY_COMPARE(card.colourOf(inLine[k]), QColor(0, 0, 255));
+  }
+  QTRY_VERIFY(form.state.GameOver);
+  QCOMPARE(form.state.OwnWins, 1);
+  QCOMPARE(form.PanelLeft->winningLines(),
+           (QList<LineOfCells>{{inLine[0], inLine[1], inLine[2], inLine[3], inLine[4]}}));
+
+  // Around every cell of the line, and in the gaps between them; not around
+  // a cell with no neighbour in the line.
+  auto near = [&](int a, int b) { return std::abs(a / 5 - b / 5) <= 1 && std::abs(a % 5 - b % 5) <= 1; };
+  form.PanelLeft->clearFocus();  // the keyboard's frame aside
+  for (int large = 0; large <= 2; ++large) {
+    if (large > 0) form.MenuLarge->trigger();
+    const QImage shown = form.PanelLeft->grab().toImage();
+    for (int i = 0; i < 25; ++i) {
+      const CellLabel* cell = form.CardCells()[i];
+      const QColor corner = shown.pixelColor(cell->geometry().topLeft() - QPoint(1, 1));
+      if (inLine.contains(i)) {
+        QCOMPARE(corner, Yellow);
+        QCOMPARE(shown.pixelColor(cell->geometry().bottomRight() + QPoint(1, 1)), Yellow);
+        QCOMPARE(shown.pixelColor(cell->x() + 2, cell->y() + cell->height() - 3), QColor(0, 0, 255));
+      } else if (std::none_of(inLine.begin(), inLine.end(), [&](int c) { return near(c, i); })) {
+        QCOMPARE(corner, Olive);
+      }
+    }
+    // A row's or a column's frame runs through the gaps between its cells.
+    const CellLabel* first = form.CardCells()[inLine[0]];
+    const CellLabel* second = form.CardCells()[inLine[1]];
+    if (first->y() == second->y())
+      QCOMPARE(shown.pixelColor(second->x() - 1, second->y() + second->height() / 2), Yellow);
+    if (first->x() == second->x())
+      QCOMPARE(shown.pixelColor(second->x() + second->width() / 2, second->y() - 1), Yellow);
+  }
+
+  QCOMPARE(card.next(), "Win \n" + form.state.UserName + sjis("さんの勝ち"));
+  form.MenuStart->trigger();
+  QCOMPARE(card.next(), QByteArray("Open"));
+  QVERIFY(form.PanelLeft->winningLines().isEmpty());
+  form.PanelLeft->clearFocus();
+  const QImage next = form.PanelLeft->grab().toImage();
+  for (CellLabel* cell : form.CardCells())
+    QCOMPARE(next.pixelColor(cell->geometry().topLeft() - QPoint(1, 1)), Olive);
 }
 
 void TestCardView::numbersSitInsideTheirCells_data() {

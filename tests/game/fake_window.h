@@ -37,6 +37,7 @@ class FakeWindow : public GameEvents {
   }
   void cardDealt(const std::array<int32_t, CellCount>& numbers) override {
     events.append("dealt");
+    winning.clear();
     for (int i = 0; i < CellCount; ++i) {
       captions.at(i) = QByteArray::number(numbers[i]);
       colours.at(i) = CellShown::White;
@@ -55,6 +56,16 @@ class FakeWindow : public GameEvents {
   void turnPassed() override { turn("turn passed"); }
   void pickRefused(PickRefusal why) override {
     notice(why == PickRefusal::NotYourTurn ? "not your turn" : "cell used");
+  }
+  void winningLines(const QList<LineOfCells>& lines) override {
+    winning = lines;
+    QByteArray shown = "lines";
+    for (const LineOfCells& line : lines) {
+      QByteArrayList cells;
+      for (int cell : line) cells.append(QByteArray::number(cell));
+      shown += ' ' + cells.join(',');
+    }
+    events.append(shown);
   }
   void gameWon() override {
     turn("won");
@@ -91,6 +102,8 @@ class FakeWindow : public GameEvents {
   // The game status panel's events (turns and results), in order.
   QList<QByteArray> turns;
   std::optional<bool> startEnabled;
+  // The lines that won this game, until the next deal.
+  QList<LineOfCells> winning;
   // What a window shows in a box, in order.
   QList<QByteArray> notices;
   QList<QByteArray> sent;

@@ -32,34 +32,45 @@ class EvaluateTest : public QObject {
     QTest::addColumn<bool>("readyBefore");
     QTest::addColumn<int>("outcome");
     QTest::addColumn<bool>("announce");
+    QTest::addColumn<QList<int>>("winning");  // the lines that won, by number
 
     for (int line = 0; line < 12; ++line) {
       // A line completes one pick after it was ready, so the ready line is
       // known by then.
       QTest::addRow("five in %s", LineNames[line])
-          << lineCard(line, 'o') << true << int(Win) << false;
+          << lineCard(line, 'o') << true << int(Win) << false << QList<int>{line};
       QTest::addRow("four and a free cell in %s", LineNames[line])
-          << lineCard(line, 'o', line % 5) << false << int(NoOutcome) << true;
+          << lineCard(line, 'o', line % 5) << false << int(NoOutcome) << true << QList<int>{};
       QTest::addRow("four and an own pick in %s", LineNames[line])
-          << lineCard(line, 'o', (line + 2) % 5, 'x') << false << int(NoOutcome) << false;
+          << lineCard(line, 'o', (line + 2) % 5, 'x') << false << int(NoOutcome) << false
+          << QList<int>{};
     }
     QTest::newRow("two lines ready at once, one announcement")
-        << QByteArray("oooo. ..... ..... ..... o....") << false << int(NoOutcome) << true;
+        << QByteArray("oooo. ..... ..... ..... o....") << false << int(NoOutcome) << true
+        << QList<int>{};
     QTest::newRow("ready line when already announced")
-        << QByteArray("oooo. ..... ..... ..... .....") << true << int(NoOutcome) << false;
+        << QByteArray("oooo. ..... ..... ..... .....") << true << int(NoOutcome) << false
+        << QList<int>{};
     QTest::newRow("centre completes row, column and both diagonals")
-        << QByteArray("o.o.o .ooo. ooooo .ooo. o.o.o") << true << int(Win) << false;
+        << QByteArray("o.o.o .ooo. ooooo .ooo. o.o.o") << true << int(Win) << false
+        << QList<int>{2, 7, 10, 11};
     QTest::newRow("win together with a first ready line: the ready follows")
-        << QByteArray("ooooo oooo. ..... ..... .....") << false << int(Win) << true;
+        << QByteArray("ooooo oooo. ..... ..... .....") << false << int(Win) << true
+        << QList<int>{0};
     QTest::newRow("ready line scanned before the completed one")
-        << QByteArray("oooo. ooooo ..... ..... .....") << false << int(Win) << true;
+        << QByteArray("oooo. ooooo ..... ..... .....") << false << int(Win) << true
+        << QList<int>{1};
     QTest::newRow("full card with a line is a win, not a draw")
-        << QByteArray("ooooo xxxxx xxxxx xxxxx xxxxx") << true << int(Win) << false;
+        << QByteArray("ooooo xxxxx xxxxx xxxxx xxxxx") << true << int(Win) << false
+        << QList<int>{0};
     QTest::newRow("full card without a line is a draw")
-        << QByteArray("oxooo oooxo ooxoo xoooo oooox") << true << int(Draw) << false;
+        << QByteArray("oxooo oooxo ooxoo xoooo oooox") << true << int(Draw) << false
+        << QList<int>{};
     QTest::newRow("24 used cells without a line")
-        << QByteArray(".xooo oooxo ooxoo xoooo oooox") << true << int(NoOutcome) << false;
-    QTest::newRow("empty card") << QByteArray(CellCount, '.') << false << int(NoOutcome) << false;
+        << QByteArray(".xooo oooxo ooxoo xoooo oooox") << true << int(NoOutcome) << false
+        << QList<int>{};
+    QTest::newRow("empty card") << QByteArray(CellCount, '.') << false << int(NoOutcome) << false
+                                 << QList<int>{};
   }
 
   void outcomes() {
@@ -67,6 +78,7 @@ class EvaluateTest : public QObject {
     QFETCH(bool, readyBefore);
     QFETCH(int, outcome);
     QFETCH(bool, announce);
+    QFETCH(QList<int>, winning);
     Lone side;
     side.setMarks(marks);
     side.state.ReadyAnnounced = readyBefore;
@@ -87,6 +99,11 @@ class EvaluateTest : public QObject {
     QCOMPARE(side.window.sent, sent);
     QCOMPARE(side.window.notices, notices);
     QCOMPARE(side.window.turns, notices);
+    QList<LineOfCells> lines;
+    for (int line : winning)
+      lines.append({LineCells[line][0], LineCells[line][1], LineCells[line][2], LineCells[line][3],
+                    LineCells[line][4]});
+    QCOMPARE(side.window.winning, lines);
     QCOMPARE(side.state.GameOver, outcome != NoOutcome);
     QCOMPARE(side.state.OwnWins, outcome == Win ? 1 : 0);
     QCOMPARE(side.window.startEnabled, outcome != NoOutcome ? std::optional(true) : std::nullopt);
@@ -109,8 +126,9 @@ class EvaluateTest : public QObject {
       winsWhileSending = side.state.OwnWins;
     };
     side.game.evaluateCard();
-    QCOMPARE(side.window.events, (QList<QByteArray>{"start on", "send " + messages::win(sjis("太郎")),
-                                                    "won", "notice won"}));
+    QCOMPARE(side.window.events,
+             (QList<QByteArray>{"lines 5,6,7,8,9", "start on", "send " + messages::win(sjis("太郎")),
+                                "won", "notice won"}));
     QVERIFY(overWhileSending);
     QCOMPARE(winsWhileSending, 10);
   }
