@@ -580,7 +580,7 @@ void TMainForm::roleTaken(Role role) {
   if (role == Role::Parent) {
     MenuOya->setChecked(true);
     MenuKo->setChecked(false);
-    // A parent stays one: the computer is never available again.
+    // No computer match while a parent.
     MenuComputer->setEnabled(false);
     return;
   }
@@ -599,6 +599,9 @@ void TMainForm::roleTaken(Role role) {
 void TMainForm::roleEnded(Role role) {
   if (role == Role::Parent) {
     MenuOya->setChecked(false);
+    // Every role command is available again, the computer's too (after a
+    // listen that failed as well as after a parent's end).
+    MenuComputer->setEnabled(state.Role == Role::None);
     if (announcement_) announcement_->ended();
     return;
   }

@@ -36,9 +36,11 @@ void Game::startGame() {
   // read afresh below.
   if (state_.Role == Role::Child) send(messages::open());
 
+  // Both roles start from the same flags, so nothing from before the game
+  // (a pick, a result) leaks into it: the child moves first.
   state_.GameOver = false;
   state_.ReadyAnnounced = false;
-  if (state_.Role == Role::Child) state_.MyTurn = true;
+  state_.MyTurn = state_.Role == Role::Child;
   events_.startAvailable(false);
   events_.gameStarted(state_.MyTurn);
 }

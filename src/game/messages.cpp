@@ -24,11 +24,29 @@ int32_t pickedNumber(const QByteArray& text) {
   return d1 & 0x0F;
 }
 
+namespace {
+// The first byte of a CP932 double-byte character.
+bool leadByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+}  // namespace
+
 QByteArray nameField(const QByteArray& text) {
   QByteArray name;
   for (qsizetype i = 5; name.size() < MaxNameBytes; ++i) {
     const char c = byteAt(text, i);
     if (c == '\0') break;
+    if (leadByte(c)) {
+      const char trail = byteAt(text, i + 1);
+      // Cut before a character that would not fit; a lead byte without its
+      // second byte ends the name too.
+      if (trail == '\0' || name.size() + 2 > MaxNameBytes) break;
+      name.append(c);
+      name.append(trail);
+      ++i;
+      continue;
+    }
     name.append(c);
   }
   return name;
@@ -43,6 +61,10 @@ QByteArray draw() { return sjis("Drow \n引き分け"); }
 
 QByteArray chat(const QByteArray& userName, const QByteArray& typed) {
   return "Message: " + userName + sjis(" さんから") + "\n" + typed;
+}
+
+QByteArray busy(const QByteArray& userName) {
+  return chat(userName, sjis("ただいま対戦中のため、接続できません。対戦が終わってから接続して下さい。"));
 }
 
 QByteArray chatThanks() { return sjis("メッセージありがとうございます。よろしくお願いします。"); }

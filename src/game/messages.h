@@ -25,7 +25,8 @@ Kind kindOf(const QByteArray& text);
 int32_t pickedNumber(const QByteArray& text);
 
 // The name of a "Name" text: the bytes after the first five, up to a zero
-// byte, at most ten of them (a double-byte character may be cut in two).
+// byte, at most ten of them; a double-byte character that would not fit
+// whole is left out.
 QByteArray nameField(const QByteArray& text);
 constexpr qsizetype MaxNameBytes = 10;
 
@@ -37,6 +38,8 @@ QByteArray ready();
 QByteArray win(const QByteArray& userName);
 QByteArray draw();
 QByteArray chat(const QByteArray& userName, const QByteArray& typed);
+// The chat message that turns a second child away while one plays.
+QByteArray busy(const QByteArray& userName);
 // The line the computer player answers a chat with.
 QByteArray chatThanks();
 

@@ -237,8 +237,9 @@ void Link::readMessages(Connection* socket, Side side) {
     QByteArray buffer(static_cast<qsizetype>(std::min(waiting, ReadChunk)), Qt::Uninitialized);
     const qint64 received = socket->receive(buffer.data(), buffer.size());
     if (received == 0) {
+      const bool stranger = side == Side::Server && socket != peer_;
       socket->close();
-      events_.receiveFailed(side == Side::Client ? Role::Child : Role::Parent);
+      if (!stranger) events_.receiveFailed(side == Side::Client ? Role::Child : Role::Parent);
       return;
     }
     if (received < 0) return;
@@ -261,10 +262,18 @@ void Link::queueRead(Connection* socket, Side side) {
 
 void Link::dispatch(Connection* socket, Side side, const QByteArray& text) {
   const bool name = messages::kindOf(text) == messages::Kind::Name;
-  if (side == Side::Server && name && socket->isConnected()) {
-    // A child that introduces itself is the one the parent plays with.
+  if (side == Side::Server && socket != peer_) {
+    // Not the game's child: a stranger's messages open no box and change
+    // nothing. Only a Name counts, and only while no child plays.
+    if (!name || !socket->isConnected()) return;
+    if (peer_ && peer_->isConnected()) {
+      turnAway(socket);
+      return;
+    }
+    // The child that introduces itself is the one the parent plays with.
     socket->setIntroduced();
     peer_ = socket;
+    events_.connected();
   }
   game_.handleMessage(text);
   if (!name) return;
@@ -275,6 +284,14 @@ void Link::dispatch(Connection* socket, Side side, const QByteArray& text) {
   } else if (state_.Role == Role::Child) {
     events_.namesExchanged();
   }
+}
+
+void Link::turnAway(Connection* socket) {
+  // Told why, as a chat message it can show, then let go; the parent's
+  // player is not disturbed.
+  ConnectionHold keep(socket);
+  sendText(socket, messages::busy(state_.UserName));
+  if (keep.get()) keep.get()->close();
 }
 
 void Link::resumeReading() {
@@ -304,31 +321,23 @@ void Link::childDisconnected() {
   events_.roleEnded(Role::Child);
 }
 
-void Link::acceptedConnected(Connection* socket) {
-  events_.connected();
-  // A connection takes over at once unless the child of the game has
-  // introduced itself: then it takes over only with its own Name message,
-  // so that idle connections cannot draw the moves away from the game.
-  Connection* current = peer_;
-  if (!current || !current->introduced() || !current->isConnected()) peer_ = socket;
+void Link::acceptedConnected(Connection*) {
+  // A connection is nobody's child until it introduces itself (dispatch).
 }
 
 void Link::acceptedDisconnected(Connection* socket) {
-  events_.disconnected();
+  // Only the game's child's end is news to the player.
   if (peer_ != socket) return;
-  // The child that took over has gone: moves go back to the latest child
-  // still connected, if any, rather than to no one while it still plays.
   peer_ = nullptr;
-  const QList<Connection*> accepted = server_->connections();
-  for (auto it = accepted.crbegin(); it != accepted.crend(); ++it) {
-    if (*it != socket && (*it)->isConnected()) {
-      peer_ = *it;
-      break;
-    }
-  }
+  events_.disconnected();
 }
 
 void Link::errorHandler(Connection* socket, Side side, int errorKind) {
+  if (socket && side == Side::Server && socket != peer_) {
+    // A stranger's trouble is its own: it goes without a word.
+    socket->close();
+    return;
+  }
   if (socket) {
     ConnectionHold keep(socket);
     // Messages that came before the error are handled before it, as far

@@ -95,6 +95,8 @@ class Link : public QObject {
   void readMessages(Connection* socket, Side side);
   void dispatch(Connection* socket, Side side, const QByteArray& text);
   void queueRead(Connection* socket, Side side);
+  // A second child while one plays: a notice, then the connection closed.
+  void turnAway(Connection* socket);
   void errorHandler(Connection* socket, Side side, int errorKind);
   void wire();
   // Runs an event's handler; an exception it raises becomes handlerFailed.
@@ -106,8 +108,9 @@ class Link : public QObject {
   LinkEvents& events_;
   ClientSocket* client_ = nullptr;
   ServerSocket* server_ = nullptr;
-  // The parent's current connection to the child (owned by the server):
-  // the one most recently accepted or introduced, while it is open.
+  // The parent's game's child (owned by the server): the connection that
+  // introduced itself with a Name while no other child played, until it
+  // ends. Other connections are strangers.
   Connection* peer_ = nullptr;
   // A connection given by attach() to a child.
   QPointer<Connection> attached_;

@@ -19,15 +19,16 @@ class LinkEvents {
   virtual void roleEnded(Role /*role*/) {}
   // The child looks the parent's computer up by name.
   virtual void lookingUp() {}
-  // A connection was made: the child's to its parent, or one the parent
-  // accepted.
+  // A connection was made: the child's to its parent, or, on the parent,
+  // the game's child has introduced itself.
   virtual void connected() {}
   // The child has introduced itself on its new connection: it may start.
   virtual void readyToStart() {}
   // Both names are known (PlayerState::OpponentName): the child received
   // the parent's, or the parent received a child's and answered it.
   virtual void namesExchanged() {}
-  // A connection ended (for the child, before roleEnded).
+  // The connection of the game ended: the child's (before roleEnded), or
+  // the parent's to the game's child. Strangers' ends are not told.
   virtual void disconnected() {}
   // The parent's computer name was not found (name as typed); the attempt
   // has ended.

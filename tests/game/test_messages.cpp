@@ -56,7 +56,11 @@ void TestMessages::nameField_data() {
   QTest::newRow("twelve letters") << QByteArray("Name ABCDEFGHIJKL") << QByteArray("ABCDEFGHIJ");
   // One letter and five double-byte characters: cut inside the fifth.
   const QByteArray kana = sjis("あいうえお");
-  QTest::newRow("double-byte cut") << QByteArray("Name A" + kana) << QByteArray("A" + kana.left(9));
+  QTest::newRow("double-byte cut before") << QByteArray("Name A" + kana) << QByteArray("A" + kana.left(8));
+  QTest::newRow("double-byte fits") << QByteArray("Name " + kana) << kana;
+  QTest::newRow("half-width kana are single bytes")
+      << QByteArray("Name ") + sjis("ｱｲｳｴｵｶｷｸｹｺｻ") << sjis("ｱｲｳｴｵｶｷｸｹｺ");
+  QTest::newRow("lead byte without its second") << QByteArray("Name AB\x82") << QByteArray("AB");
   QTest::newRow("alone") << QByteArray("Name ") << QByteArray();
   QTest::newRow("shorter than five") << QByteArray("Nam") << QByteArray();
   QTest::newRow("prefix not compared") << QByteArray("Nxxxxtaro") << QByteArray("taro");

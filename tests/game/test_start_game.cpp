@@ -82,13 +82,13 @@ class StartGameTest : public QObject {
     QVERIFY(side.window.events.indexOf("dealt") < side.window.events.indexOf("send Open"));
   }
 
-  // The parent deals for itself alone and leaves the turn as it was.
+  // The parent deals for itself alone and waits for the child's first pick,
+  // whatever turn an earlier game left it.
   void parent_data() {
     QTest::addColumn<bool>("myTurn");
     QTest::addColumn<QList<QByteArray>>("statusTexts");
     QTest::newRow("waiting for the child") << false << QList<QByteArray>{"started"};
-    QTest::newRow("turn kept from a broken-off game")
-        << true << QList<QByteArray>{"started, your turn"};
+    QTest::newRow("turn left from a broken-off game") << true << QList<QByteArray>{"started"};
   }
   void parent() {
     QFETCH(bool, myTurn);
@@ -103,7 +103,7 @@ class StartGameTest : public QObject {
 
     checkDealt(side, ParentCard);
     QVERIFY(side.window.sent.isEmpty());
-    QCOMPARE(side.state.MyTurn, myTurn);
+    QVERIFY(!side.state.MyTurn);
     QCOMPARE(side.window.turns, statusTexts);
   }
 
@@ -156,9 +156,9 @@ class StartGameTest : public QObject {
     QTest::newRow("link lost while sending, no turn yet")
         << false << int(Role::None) << false << false << false << false;
     QTest::newRow("link lost while sending, turn from the role command")
-        << true << int(Role::None) << true << false << true << true;
+        << true << int(Role::None) << true << false << false << false;
     QTest::newRow("send failed: socket closed, line-error box")
-        << true << int(Role::None) << true << true << true << true;
+        << true << int(Role::None) << true << true << false << false;
     QTest::newRow("turn cleared while sending, still the child")
         << true << int(Role::Child) << false << false << true << true;
   }

@@ -1,8 +1,9 @@
 // A peer that does not play by the rules, on a raw socket beside a real
-// child: random bytes, no zero byte, closing right after its messages, a
-// flood of chat messages, many connections opened and dropped. The parent
-// never crashes, holds its memory and boxes bounded, loses nothing it was
-// sent, and goes on serving the real child.
+// child: random bytes, no zero byte, closing right after its messages,
+// many connections opened and dropped; and a child of its own that floods
+// chat messages. The parent never crashes, holds its memory and boxes
+// bounded, hears nothing from strangers, loses nothing its child sent,
+// and goes on serving the real child.
 #include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -114,11 +115,12 @@ void TestHostileWindows::randomBytes() {
 void TestHostileWindows::noZeroByteIsCutOff() {
   auto h = hostile();
   QVERIFY(h);
+  const qsizetype boxes = parent_->boxes.shown.size();
   h->write("Message: ");
   h->write(QByteArray(100 * 1024, 'x'));
-  QTRY_VERIFY(parent_->find(sjis("受信エラー")));
-  QCOMPARE(parent_->find(sjis("受信エラー"))->caption, confirm());
+  // A stranger is cut off without a word.
   QTRY_COMPARE(h->state(), QAbstractSocket::UnconnectedState);
+  QCOMPARE(parent_->boxes.shown.size(), boxes);
   QVERIFY(!parent_->find(QByteArray("Message: ") + QByteArray(10, 'x')));
   QCOMPARE(parent_->state.Role, Role::Parent);
   QVERIFY(parent_->form.link->isListening());
@@ -129,26 +131,27 @@ void TestHostileWindows::messagesBeforeCloseAreHandled() {
   auto h = hostile();
   QVERIFY(h);
   QTRY_COMPARE(parent_->form.link->acceptedConnections().size(), 2);
-  QByteArray statusAtBox;
-  parent_->boxes.onShow = [&](const RecordedBox& box) {
-    if (box.text == "Palvo !!") statusAtBox = parent_->status(1);
-  };
+  const qsizetype boxes = parent_->boxes.shown.size();
   h->write(chatFrom("h", "bye") + '\0' + QByteArray("Palvo !!\0", 9));
   h->disconnectFromHost();  // at once, right behind the bytes
-  QTRY_VERIFY(parent_->find("Palvo !!"));
-  QVERIFY(parent_->find(chatFrom("h", "bye")));
-  // The bytes were handled while the connection still counted as open,
-  // and the disconnect followed them.
-  QCOMPARE(statusAtBox, sjis("接続"));
-  QTRY_COMPARE(parent_->status(1), sjis("切断"));
+  // A stranger's messages and its end pass unseen: the link is the child's.
+  QTRY_COMPARE(parent_->form.link->acceptedConnections().size(), 1);
+  settle(50);
+  QCOMPARE(parent_->boxes.shown.size(), boxes);
+  QCOMPARE(parent_->status(1), sjis("接続"));
   stillServesChild("after close");
 }
 
 void TestHostileWindows::floodOfChatMessages() {
+  // The flood comes from the game's child: the real one leaves, and the raw
+  // peer introduces itself in its place.
+  child_->command(&TMainForm::MenuExitClick);
+  QTRY_COMPARE(parent_->form.link->acceptedConnections().size(), 0);
   auto h = hostile();
   QVERIFY(h);
-  QTRY_COMPARE(parent_->form.link->acceptedConnections().size(), 2);
-  Connection* flooded = parent_->form.link->acceptedConnections().last();
+  h->write(QByteArray("Name h", 7));
+  QTRY_VERIFY(parent_->find(connectedBox("h")));
+  Connection* flooded = parent_->form.link->current();
   QPointer<Connection> floodedAlive(flooded);
   constexpr int Count = 8000;
   const qsizetype before = parent_->boxes.shown.size();
@@ -179,7 +182,10 @@ void TestHostileWindows::floodOfChatMessages() {
   QCOMPARE(deepest, Link::MaxOpenBoxes);
   QVERIFY(mostHeld <= MessageFramer::MaxPartial + Link::ReadChunk);
   h->disconnectFromHost();
-  QTRY_COMPARE(parent_->form.link->acceptedConnections().size(), 1);
+  QTRY_COMPARE(parent_->form.link->acceptedConnections().size(), 0);
+  parent_->boxes.onShow = nullptr;
+  child_->becomeChildOf(*parent_);
+  QTRY_VERIFY(child_->count(connectedBox(Hanako)) == 2);
   stillServesChild("after flood");
 }
 

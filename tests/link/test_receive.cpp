@@ -89,16 +89,14 @@ void TestReceive::childShowsTheParentsName() {
 
 void TestReceive::parentAnswersNameOnItsConnection() {
   Side side(Role::Parent);
-  ScriptedConnection peer, other;
+  ScriptedConnection peer;
   peer.script = {100, 100};
   side.link.attach(&peer);
-  side.link.attach(&other);  // a later child took over; the answer goes back all the same
   bool repliedBeforeBox = false;
   side.window.onBox = [&](const QByteArray&) { repliedBeforeBox = !peer.taken.isEmpty(); };
   peer.arrive(QByteArray("Name taro\0", 10));
   emit peer.readEvent(&peer);
   QCOMPARE(peer.taken, "Name " + sjis("花子") + QByteArray(1, '\0'));
-  QVERIFY(other.offers.isEmpty());
   QVERIFY(repliedBeforeBox);
   QCOMPARE(side.window.boxes, QList<QByteArray>{"names taro"});
   // Again on the same connection: answered again, shown again.

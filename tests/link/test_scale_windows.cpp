@@ -181,15 +181,18 @@ void TestScaleWindows::absentParentUnderFlood() {
     if (box.text == connectedBox("peer")) ++greeted;
     absent(box);
   };
-  // A peer that introduces itself, sends bytes until they are held back,
-  // and reads what comes until told to stop. The two come in one after
-  // the other, before the crowd.
+  // A peer sends bytes until they are held back, and reads what comes
+  // until told to stop: the game's child, which introduces itself, and
+  // then a stranger beside it. The two come in one after the other,
+  // before the crowd.
   auto peer = [&](int turn, const QByteArray& bytes, std::atomic<size_t>& sent) {
     ::usleep(turn * 300 * 1000);
     const int s = dial(port);
     if (s >= 0) {
-      ::send(s, "Name peer", 10, MSG_NOSIGNAL);
-      waitFor([&] { return greeted > turn; });
+      if (turn == 0) {
+        ::send(s, "Name peer", 10, MSG_NOSIGNAL);
+        waitFor([&] { return greeted > 0; });
+      }
       sent = sendUntilHeld(s, bytes);
     }
     --sending;
@@ -204,13 +207,13 @@ void TestScaleWindows::absentParentUnderFlood() {
   };
   const QByteArray noZero(NoZeroBytes, 'x');
   std::vector<std::thread> threads;
-  threads.emplace_back(peer, 0, std::cref(noZero), std::ref(noZeroSent));
-  threads.emplace_back(peer, 1, std::cref(flood), std::ref(floodSent));
+  threads.emplace_back(peer, 0, std::cref(flood), std::ref(floodSent));
+  threads.emplace_back(peer, 1, std::cref(noZero), std::ref(noZeroSent));
   // A thousand connections opened and dropped, half of them reset, once
   // the two above are in. A connection the system turns away is tried
   // again.
   threads.emplace_back([&] {
-    waitFor([&] { return greeted >= 2; });
+    waitFor([&] { return greeted >= 1; });
     for (int i = 0; i < Connections && !stop; ++i) {
       int s = -1;
       for (int attempt = 0; attempt < 100 && s < 0 && !stop; ++attempt) {
@@ -249,7 +252,8 @@ void TestScaleWindows::absentParentUnderFlood() {
   // The held messages come in now that boxes close at once.
   if (floodSent == size_t(flood.size()))
     QTRY_COMPARE_WITH_TIMEOUT(parent.count("Message: flood" + sjis(" さんから\nやあ")), chats, 240000);
-  QVERIFY(parent.find(sjis("受信エラー")));  // the bytes without a zero byte were cut off
+  // The stranger's bytes without a zero byte were cut off without a word.
+  QVERIFY(!parent.find(sjis("受信エラー")));
   stop = true;
   QTRY_VERIFY_WITH_TIMEOUT(parent.form.link->acceptedConnections().isEmpty(), 60000);
   const long memoryPeak = peakMemoryKiB();

@@ -1,7 +1,7 @@
 // Two main windows in one process, parent and child over real sockets on
 // 127.0.0.1: connecting and the names, whole games, chat, either side
-// leaving, a refused connection, a second child, activation failures, and
-// a peer that leaves while a box is open.
+// leaving, a refused connection, activation failures, and a peer that
+// leaves while a box is open. (A second child: test_strangers_windows.)
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -73,7 +73,6 @@ class TestTwoWindows : public QObject {
   void childLeaves();
   void parentLeaves();
   void refusedConnection();
-  void secondChildTakesOver();
   void parentWithoutChildFailsAtOnce();
   void childSendBeforeConnectedFailsAfterLimit();
   void emptyNameRefusesBothRoles();
@@ -289,32 +288,6 @@ void TestTwoWindows::refusedConnection() {
   QTRY_COMPARE(child.count(sjis("接続エラー")), 2);
 }
 
-void TestTwoWindows::secondChildTakesOver() {
-  Player parent(Hanako), first(Taro);
-  connectPair(parent, first);
-  Connection* firstSocket = parent.form.link->current();
-  Player second(sjis("次郎"));
-  second.becomeChildOf(parent);
-  QTRY_VERIFY(second.find(connectedBox(Hanako)));
-  QTRY_VERIFY(parent.find(connectedBox(sjis("次郎"))));
-  QVERIFY(parent.form.link->current() && parent.form.link->current() != firstSocket);
-  QCOMPARE(parent.status(1), sjis("接続"));
-  // The parent's messages go to the newer child...
-  parent.chat("to you");
-  QTRY_VERIFY(second.find("Message: " + Hanako + sjis(" さんから\nto you")));
-  // ...and the earlier one is still heard and answered on its own line.
-  first.chat("still here");
-  QTRY_VERIFY(parent.find("Message: " + Taro + sjis(" さんから\nstill here")));
-  QTest::qWait(50);
-  QVERIFY(!first.find("Message: " + Hanako + sjis(" さんから\nto you")));
-
-  // The newer child leaves: moves go back to the earlier one, still there.
-  second.command(&TMainForm::MenuExitClick);
-  QTRY_COMPARE(parent.form.link->current(), firstSocket);
-  parent.chat("back to you");
-  QTRY_VERIFY(first.find("Message: " + Hanako + sjis(" さんから\nback to you")));
-}
-
 void TestTwoWindows::parentWithoutChildFailsAtOnce() {
   Player parent(Hanako);
   parent.becomeParent();
@@ -385,6 +358,9 @@ void TestTwoWindows::parentActivationFails() {
   QVERIFY(!parent.form.MenuOya->isChecked());
   QVERIFY(!parent.state.LinkActive);
   QVERIFY(!parent.form.link->isListening());
+  // Every role command is available again, the computer's too.
+  QVERIFY(parent.form.MenuOya->isEnabled() && parent.form.MenuKo->isEnabled());
+  QVERIFY(parent.form.MenuComputer->isEnabled());
   // The player mends the port and tries again at once.
   parent.state.Port = 0;
   parent.becomeParent();
