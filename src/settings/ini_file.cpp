@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -21,7 +22,7 @@
 namespace {
 
 // The reads and the writes work on views into the file's text: nothing is
-// split or copied per line, so a large file costs one pass per call.
+// split or copied per line.
 using View = std::string_view;
 
 View view(const QByteArray& b) { return View(b.constData(), static_cast<size_t>(b.size())); }
@@ -144,38 +145,77 @@ std::optional<Line> findSection(View text, View section) {
   return std::nullopt;
 }
 
+// The start of the first section header at or after pos, or the text's end.
+size_t sectionEnd(View text, size_t pos) {
+  while (pos < text.size()) {
+    const size_t open = text.find('[', pos);
+    if (open == View::npos) break;
+    pos = open + 1;
+    const auto begin = lineStartBefore(text, open);
+    if (!begin) continue;
+    const Line line = lineAt(text, *begin);
+    pos = line.next;
+    if (sectionOf(trimmed(text.substr(line.begin, line.end - line.begin)))) return *begin;
+  }
+  return text.size();
+}
+
+// The first byte of a key line is its name's first byte, in either case:
+// only lines that start so are looked at, found with memchr, so a long
+// section costs one quick pass per key however many lines it has. For a
+// name that starts with no letter both searches are the same.
+std::optional<Line> findKey(View text, size_t from, size_t to, View key) {
+  const unsigned char c = static_cast<unsigned char>(key[0]);
+  const char lower = static_cast<char>(asciiLower(c));
+  const char upper = static_cast<char>((lower >= 'a' && lower <= 'z') ? lower - ('a' - 'A') : lower);
+  auto next = [&](char wanted, size_t pos) -> size_t {
+    if (pos >= to) return to;
+    const void* at = std::memchr(text.data() + pos, wanted, to - pos);
+    return at ? size_t(static_cast<const char*>(at) - text.data()) : to;
+  };
+  size_t atLower = next(lower, from), atUpper = upper == lower ? to : next(upper, from);
+  while (true) {
+    const size_t at = std::min(atLower, atUpper);
+    if (at >= to) return std::nullopt;
+    if (const auto begin = lineStartBefore(text, at); begin && *begin >= from) {
+      const Line line = lineAt(text, *begin);
+      const View t = trimmed(text.substr(line.begin, line.end - line.begin));
+      if (const auto k = keyOf(t); k && sameName(*k, key)) return line;
+    }
+    if (at == atLower) atLower = next(lower, at + 1);
+    if (at == atUpper) atUpper = next(upper, at + 1);
+  }
+}
+
 Place locate(View text, View section, View key) {
   Place place;
   const auto header = findSection(text, section);
   if (!header) return place;
   place.section = true;
   place.last = *header;
-  size_t lastStart = View::npos;  // the last non-blank line so far, by its first non-blank byte
-  const size_t n = text.size();
-  for (size_t pos = header->next;;) {
-    // Blank lines and line ends hold nothing: skip them in one go.
-    while (pos < n && (isBlank(text[pos]) || isLineEnd(text[pos]))) ++pos;
-    if (pos >= n) break;
-    // Most lines of a long section are neither a section nor the key: one
-    // byte tells, and the line is passed over without looking further.
-    const char first = text[pos];
-    if (first != '[' && !key.empty() && asciiLower(first) != asciiLower(key[0])) {
-      lastStart = pos;
-      while (pos < n && !isLineEnd(text[pos])) ++pos;
-      continue;
-    }
-    const Line line = lineAt(text, *lineStartBefore(text, pos));
-    pos = line.next;
-    const View t = trimmed(text.substr(line.begin, line.end - line.begin));
-    if (sectionOf(t)) break;  // the next section: ours has ended
-    lastStart = View::npos;
-    place.last = line;
-    if (const auto k = keyOf(t); k && sameName(*k, key)) {
-      place.key = line;
-      return place;
+  const size_t from = header->next, to = sectionEnd(text, from);
+  if (!key.empty()) {
+    if ((place.key = findKey(text, from, to, key))) return place;
+  } else {
+    // A line "=value" has the empty name: every line is looked at.
+    for (size_t pos = from; pos < to;) {
+      const Line line = lineAt(text, pos);
+      pos = line.next;
+      if (const auto k = keyOf(trimmed(text.substr(line.begin, line.end - line.begin))); k && k->empty()) {
+        place.key = line;
+        return place;
+      }
     }
   }
-  if (lastStart != View::npos) place.last = lineAt(text, *lineStartBefore(text, lastStart));
+  // The section's last non-blank line: back from its end over blanks and
+  // line ends, then to the start of that line.
+  size_t e = to;
+  while (e > from && (isBlank(text[e - 1]) || isLineEnd(text[e - 1]))) --e;
+  if (e > from) {
+    size_t b = e - 1;
+    while (b > from && !isLineEnd(text[b - 1])) --b;
+    place.last = lineAt(text, b);
+  }
   return place;
 }
 

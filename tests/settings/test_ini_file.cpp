@@ -84,6 +84,15 @@ void TestIniFile::readString_data() {
   QTest::newRow("first of two keys")
       << OptionalBytes("[User]\r\nUserName=one\r\nUserName=two\r\n") << QByteArray("UserName")
       << QByteArray("one");
+  QTest::newRow("the name inside other lines is no key")
+      << OptionalBytes("[User]\r\nxUserName=1\r\nName=UserName=2\r\n u=3 UserName=4\r\n\t username =five\r\n")
+      << QByteArray("UserName") << QByteArray("five");
+  QTest::newRow("key of the next section")
+      << OptionalBytes("[User]\r\nPort=1\r\n [Other] \r\nUserName=x\r\n") << QByteArray("UserName")
+      << QByteArray("DEF");
+  QTest::newRow("bracket without its close is no section")
+      << OptionalBytes("[User]\r\n[Other\r\nUserName=Nodu\r\n") << QByteArray("UserName")
+      << QByteArray("Nodu");
   QTest::newRow("comment is no key")
       << OptionalBytes("[User]\r\n;UserName=x\r\n") << QByteArray("UserName") << QByteArray("DEF");
   QTest::newRow("key before any section")
@@ -194,6 +203,9 @@ void TestIniFile::write_data() {
       << OptionalBytes("[Form]\r\nTop=1\r\n\r\n[User]\r\nPort=1\r\n") << QByteArray("Form")
       << QByteArray("Left") << QByteArray("2")
       << QByteArray("[Form]\r\nTop=1\r\nLeft=2\r\n\r\n[User]\r\nPort=1\r\n");
+  QTest::newRow("added before the blank lines that end the file")
+      << OptionalBytes("[Form]\r\nTop=1\r\n \t \r\n\r\n") << QByteArray("Form") << QByteArray("Left")
+      << QByteArray("2") << QByteArray("[Form]\r\nTop=1\r\nLeft=2\r\n \t \r\n\r\n");
   QTest::newRow("added to an empty section")
       << OptionalBytes("[User]\r\n[Form]\r\n") << QByteArray("User") << QByteArray("Port")
       << QByteArray("1") << QByteArray("[User]\r\nPort=1\r\n[Form]\r\n");
