@@ -2,6 +2,23 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja">
 <context>
+    <name>InviteDialog</name>
+    <message>
+        <source>ブラウザで招待</source>
+        <translation>Invite a Browser Guest</translation>
+    </message>
+    <message>
+        <source>ゲストのブラウザでこのアドレスを開いてください。
+スマートフォンはQRコードを読み取ってください。</source>
+        <translation>Open this address in the guest's web browser.
+On a phone, scan the QR code.</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>QtMessageBoxes</name>
     <message>
         <source>名前、アドレス、ポート番号の変更が保存されていません。</source>
@@ -91,6 +108,24 @@
     <message>
         <source>設定を保存しました</source>
         <translation>Settings saved</translation>
+    </message>
+    <message>
+        <source>ブラウザで招待(&amp;B)</source>
+        <translation>Invite a &amp;Browser Guest</translation>
+    </message>
+    <message>
+        <source>palvo-web が見つからないため、ブラウザで招待できません。
+palvo と同じフォルダーか PATH に palvo-web を入れて下さい。
+親として子の接続を待ち続けます。</source>
+        <translation>palvo-web was not found, so no browser guest can be invited.
+Put palvo-web in the folder of palvo or on the PATH.
+The window stays the parent and still waits for a child.</translation>
+    </message>
+    <message>
+        <source>palvo-web が動かないため、ブラウザで招待できません。
+親として子の接続を待ち続けます。</source>
+        <translation>palvo-web did not run, so no browser guest can be invited.
+The window stays the parent and still waits for a child.</translation>
     </message>
 </context>
 </TS>

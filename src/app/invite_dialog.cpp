@@ -11,11 +11,11 @@
 
 InviteDialog::InviteDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("InviteDialog"));
-  setWindowTitle(QStringLiteral("ブラウザで招待"));
+  setWindowTitle(tr("ブラウザで招待"));
   auto* layout = new QVBoxLayout(this);
   auto* intro = new QLabel(
-      QStringLiteral("ゲストのブラウザでこのアドレスを開いてください。\n"
-                     "スマートフォンはQRコードを読み取ってください。"),
+      tr("ゲストのブラウザでこのアドレスを開いてください。\n"
+         "スマートフォンはQRコードを読み取ってください。"),
       this);
   layout->addWidget(intro);
   addresses_ = new QLabel(this);
@@ -28,7 +28,7 @@ InviteDialog::InviteDialog(QWidget* parent) : QDialog(parent) {
   qr_->setAlignment(Qt::AlignCenter);
   layout->addWidget(qr_);
   auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(QStringLiteral("閉じる"), QDialogButtonBox::AcceptRole);
+  buttons->addButton(tr("閉じる"), QDialogButtonBox::AcceptRole);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   layout->addWidget(buttons);
 }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QKeySequence>
+#include <QFileInfo>
 #include <QFont>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,6 +15,7 @@
 #include "app/computer_match.h"
 #include "app/find_parent_dialog.h"
 #include "app/fonts.h"
+#include "app/invite_dialog.h"
 #include "app/notices.h"
 #include "app/rules_window.h"
 #include "app/where_to_connect_tip.h"
@@ -25,6 +27,7 @@
 #include "link/link.h"
 #include "settings/settings_file.h"
 #include "settings/setup_form.h"
+#include "web/browser_invite.h"
 
 namespace {
 
@@ -98,7 +101,14 @@ TMainForm::TMainForm(MessageBoxes& boxes, QWidget* parent)
   saved_ = current();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+  // palvo-web goes with the window; what it reports as it ends is not
+  // for a window half gone.
+  if (invite_) {
+    invite_->disconnect(this);
+    invite_.reset();
+  }
+}
 
 void TMainForm::createControls() {
   auto* client = new ClientArea(this);
@@ -204,9 +214,13 @@ void TMainForm::createMenus() {
   MenuWhere->setEnabled(false);
   // The child's counterpart: parents announced on the LAN, joined by a choice.
   MenuFind = command(MenuComm, "MenuFind", "親を探す(&F)", &TMainForm::MenuFindClick);
+  // The parent's side for a guest with no Palvo: a web browser's page.
+  MenuBrowser = command(MenuComm, "MenuBrowser", "", &TMainForm::MenuBrowserClick);
+  MenuBrowser->setText(tr("ブラウザで招待(&B)"));
   connect(MenuComm, &QMenu::aboutToShow, this, [this] {
     MenuWhere->setEnabled(link && link->isListening());
     MenuFind->setEnabled(state.Role == Role::None && !computer_->running());
+    MenuBrowser->setEnabled(mayInvite());
   });
 
   MenuOption = bar->addMenu(QString::fromUtf8("設定(&S)"));
@@ -397,6 +411,62 @@ void TMainForm::MenuFindClick() {
   state.HostAddress = address;
   state.Port = parent->port;
   MenuKoClick();
+}
+
+bool TMainForm::mayInvite() const {
+  if (computer_->running()) return false;
+  if (state.Role == Role::None) return true;
+  return state.Role == Role::Parent && link->isListening() && !childPlaying();
+}
+
+void TMainForm::MenuBrowserClick() {
+  if (!mayInvite()) return;
+  // The parent's name check, port rules and errors are those of 親になる.
+  if (state.Role == Role::None) MenuOyaClick();
+  // Read again: the name's question box ran the event loop.
+  if (!mayInvite() || state.Role != Role::Parent) return;
+  web::BrowserInvite& invite = browserInvite();
+  if (invite.running()) {
+    // Invited already: the same addresses again.
+    if (!invite.urls().isEmpty()) inviteReady(invite.urls());
+    return;
+  }
+  invite.start(link->listeningPort());
+}
+
+web::BrowserInvite& TMainForm::browserInvite() {
+  if (invite_) return *invite_;
+  invite_ = std::make_unique<web::BrowserInvite>();
+  connect(invite_.get(), &web::BrowserInvite::ready, this, &TMainForm::inviteReady);
+  // Its box waits for the player: shown from the loop, not inside the
+  // process's event or the command that started it.
+  connect(invite_.get(), &web::BrowserInvite::failed, this, &TMainForm::inviteFailed,
+          Qt::QueuedConnection);
+  connect(invite_.get(), &web::BrowserInvite::finished, this, [this] {
+    if (inviteDialog_) inviteDialog_->hide();
+  });
+  return *invite_;
+}
+
+void TMainForm::inviteReady(const QStringList& urls) {
+  if (!inviteDialog_) inviteDialog_ = new InviteDialog(this);
+  inviteDialog_->setUrls(urls);
+  inviteDialog_->show();
+  inviteDialog_->raise();
+  inviteDialog_->activateWindow();
+}
+
+void TMainForm::inviteFailed(const QString& why) {
+  qWarning("palvo: %s", qPrintable(why));
+  if (inviteDialog_) inviteDialog_->hide();
+  const bool missing = !invite_ || !QFileInfo(invite_->program()).isExecutable();
+  const QString text = missing
+                           ? tr("palvo-web が見つからないため、ブラウザで招待できません。\n"
+                                "palvo と同じフォルダーか PATH に palvo-web を入れて下さい。\n"
+                                "親として子の接続を待ち続けます。")
+                           : tr("palvo-web が動かないため、ブラウザで招待できません。\n"
+                                "親として子の接続を待ち続けます。");
+  boxes_.show(BoxKind::Error, codec::fromDisplay(text).value_or(QByteArray()), notices::confirm());
 }
 
 void TMainForm::MenuInputClick() {
@@ -603,6 +673,8 @@ void TMainForm::roleEnded(Role role) {
     // listen that failed as well as after a parent's end).
     MenuComputer->setEnabled(state.Role == Role::None);
     if (announcement_) announcement_->ended();
+    // The browser guest's program has no parent left to play.
+    if (invite_) invite_->stop();
     return;
   }
   if (computer_->running()) {

@@ -25,6 +25,10 @@
 
 class ComputerMatch;
 class FindParentDialog;
+class InviteDialog;
+namespace web {
+class BrowserInvite;
+}
 namespace discovery {
 class ParentAnnouncement;
 }
@@ -71,6 +75,7 @@ class TMainForm : public QMainWindow,
   QAction* MenuSep22 = nullptr;
   QAction* MenuWhere = nullptr;  // where the child connects; enabled while listening
   QAction* MenuFind = nullptr;   // the parents on the LAN, to join one as the child
+  QAction* MenuBrowser = nullptr;  // become parent, and invite a guest in a web browser
   QAction* MenuRead = nullptr;
   QAction* MenuSep31 = nullptr;
   QAction* MenuInput = nullptr;
@@ -97,6 +102,10 @@ class TMainForm : public QMainWindow,
   std::unique_ptr<Link> link;
   // A match against the computer, while one runs.
   ComputerMatch* computerMatch() const { return computer_; }
+  // What starts palvo-web for a browser guest (made on first use), and
+  // the box with the guest's addresses (null until first shown).
+  web::BrowserInvite& browserInvite();
+  InviteDialog* inviteDialog() const { return inviteDialog_; }
 
   // The card's cells, in row order (empty until the first game start).
   const QList<CellLabel*>& CardCells() const { return PanelLeft->cells(); }
@@ -114,6 +123,9 @@ class TMainForm : public QMainWindow,
   void MenuMessageClick();
   void MenuWhereClick();
   void MenuFindClick();
+  // Becomes the parent as MenuOyaClick does, then starts palvo-web for a
+  // guest in a web browser and shows where the guest goes.
+  void MenuBrowserClick();
   void MenuInputClick();
   void MenuOptionSaveClick();
   void MenuReadClick();
@@ -207,6 +219,11 @@ class TMainForm : public QMainWindow,
   // Whether the parent's child of the game is connected (not counting
   // connections that never introduced themselves).
   bool childPlaying() const;
+  // Whether a guest may be invited now: no role yet, or a parent that
+  // listens with no child playing.
+  bool mayInvite() const;
+  void inviteReady(const QStringList& urls);
+  void inviteFailed(const QString& why);
 
   // The name, address and port as the settings file last had them.
   struct SavedValues {
@@ -232,4 +249,7 @@ class TMainForm : public QMainWindow,
   // The dialogs this window made itself.
   std::unique_ptr<TSetupForm> ownSetupForm_;
   std::unique_ptr<TAboutForm> ownAboutForm_;
+  // Made on first use: palvo-web runs only while a guest is invited.
+  std::unique_ptr<web::BrowserInvite> invite_;
+  InviteDialog* inviteDialog_ = nullptr;
 };

@@ -6,6 +6,10 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 #include "desktop/addresses.h"
 
 namespace web {
@@ -35,6 +39,9 @@ void BrowserInvite::start(quint16 parentPort) {
   process_ = std::make_unique<QProcess>();
   QProcess* p = process_.get();
   p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  // Should this program die without stopping it, palvo-web goes too,
+  // instead of serving an invitation to a game that is gone.
+  p->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
   connect(p, &QProcess::readyReadStandardOutput, this, &BrowserInvite::readFirstLine);
   connect(p, &QProcess::errorOccurred, this, [this, p](QProcess::ProcessError error) {
     if (error == QProcess::FailedToStart && process_.get() == p)

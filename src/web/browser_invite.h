@@ -26,6 +26,7 @@ class BrowserInvite : public QObject {
   // palvo-web beside this program, else on PATH; empty when there is none.
   static QString programPath();
   void setProgram(const QString& path) { program_ = path; }
+  const QString& program() const { return program_; }
 
   // Starts palvo-web for the parent listening on 127.0.0.1 at port; the
   // outcome comes as ready() or failed(). Does nothing while one runs.
@@ -33,6 +34,8 @@ class BrowserInvite : public QObject {
   // Ends palvo-web, if it runs.
   void stop();
   bool running() const;
+  // palvo-web's process id while it runs, else 0.
+  qint64 processId() const { return running() ? process_->processId() : 0; }
   // The invitation's address on each of this computer's IPv4 addresses,
   // loopback last (empty until ready).
   const QStringList& urls() const { return urls_; }
