@@ -93,7 +93,7 @@ if [ -x "$build/palvo-bot" ]; then
 fi
 # So does the browser guest's program.
 if [ -x "$build/palvo-web" ]; then
-  expected+=(bin/palvo-web share/man/man6/palvo-web.6.gz)
+  expected+=(bin/palvo-web share/man/man6/palvo-web.6.gz share/man/ja/man6/palvo-web.6.gz)
 fi
 for f in "${expected[@]}"; do
   [ -e "$prefix/$f" ] || fail "not installed: $f"
