@@ -405,8 +405,10 @@ class Run:
           const all = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
           return all.filter(e => e.name.startsWith(location.origin)).map(e => [e.name, e.transferSize, e.encodedBodySize]);''')
         self.load = sum(x[2] for x in loaded)
-        print('page load: %d bytes in %d files (%s)' % (
-            self.load, len(loaded), ', '.join('%s %d' % (x[0].rsplit('/', 1)[1] or 'index', x[2]) for x in loaded)))
+        # Bodies, and what went over the wire with the response headers.
+        print('page load: %d bytes transferred, %d of them the bodies of %d files (%s)' % (
+            sum(x[1] for x in loaded), self.load, len(loaded),
+            ', '.join('%s %d' % (x[0].rsplit('/', 1)[1] or 'index', x[2]) for x in loaded)))
 
     def hostile(self):
         before = self.host.state()
