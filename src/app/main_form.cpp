@@ -93,7 +93,7 @@ TMainForm::TMainForm(MessageBoxes& boxes, QWidget* parent)
   });
   setOuterHeight(250);
   setOuterWidth(180);
-  move(200, 110);  // the form's own place, until the settings file says otherwise
+  move(200, 110);  // the window's own place, until the settings file says otherwise
 
   // A failure while loading is shown, and start-up goes on without the rest.
   runCommand([this] { FormCreate(); });
@@ -255,7 +255,7 @@ bool TMainForm::runCommand(const std::function<void()>& command) {
 
 // --- Window size ----------------------------------------------------------------
 
-// The menu bar is part of Qt's window but not of the form's client area.
+// The menu bar is part of Qt's window but not of the window's client area.
 int TMainForm::menuHeight() const { return menuBar()->sizeHint().height(); }
 
 int TMainForm::outerWidth() const { return width() + FrameWidth; }

@@ -13,8 +13,8 @@ Link::Link(PlayerState& state, Game& game, LinkEvents& events, QObject* parent)
       state_(state),
       game_(game),
       events_(events),
-      client_(new ClientSocket(this)),
-      server_(new ServerSocket(this)),
+      childSocket_(new ChildSocket(this)),
+      parentSocket_(new ParentSocket(this)),
       noConnection_(std::make_unique<NoConnection>()) {
   wire();
   game_.setSender([this](const QByteArray& text) { sendToOpponent(text); });
@@ -24,10 +24,10 @@ Link::~Link() {
   game_.setSender({});
   // The sockets go first, while everything their events might reach is
   // still here; they raise nothing as they go.
-  client_->disconnect(this);
-  server_->disconnect(this);
-  delete client_;
-  delete server_;
+  childSocket_->disconnect(this);
+  parentSocket_->disconnect(this);
+  delete childSocket_;
+  delete parentSocket_;
 }
 
 void Link::wire() {
@@ -35,34 +35,34 @@ void Link::wire() {
   auto guard = [this](auto handler) {
     return [this, handler](Connection* socket) { shielded([&] { handler(socket); }); };
   };
-  auto guardError = [this](Side side) {
+  auto guardError = [this](Role side) {
     return [this, side](Connection* socket, int kind) {
       shielded([&] { errorHandler(socket, side, kind); });
     };
   };
-  ClientSocket* client = client_;
-  ServerSocket* server = server_;
-  connect(client, &ClientSocket::Connect, this, guard([this](Connection* c) { childConnected(c); }));
-  connect(client, &ClientSocket::Disconnect, this, guard([this](Connection*) { childDisconnected(); }));
-  connect(client, &ClientSocket::Read, this,
-          guard([this](Connection* c) { readMessages(c, Side::Client); }));
-  connect(client, &ClientSocket::Error, this, guardError(Side::Client));
-  connect(server, &ServerSocket::ClientConnect, this,
+  ChildSocket* child = childSocket_;
+  ParentSocket* parent = parentSocket_;
+  connect(child, &ChildSocket::connected, this, guard([this](Connection* c) { childConnected(c); }));
+  connect(child, &ChildSocket::ended, this, guard([this](Connection*) { childDisconnected(); }));
+  connect(child, &ChildSocket::readable, this,
+          guard([this](Connection* c) { readMessages(c, Role::Child); }));
+  connect(child, &ChildSocket::failed, this, guardError(Role::Child));
+  connect(parent, &ParentSocket::accepted, this,
           guard([this](Connection* c) { acceptedConnected(c); }));
-  connect(server, &ServerSocket::ClientDisconnect, this,
+  connect(parent, &ParentSocket::ended, this,
           guard([this](Connection* c) { acceptedDisconnected(c); }));
-  connect(server, &ServerSocket::ClientRead, this,
-          guard([this](Connection* c) { readMessages(c, Side::Server); }));
-  connect(server, &ServerSocket::ClientError, this, guardError(Side::Server));
-  connect(client, &ClientSocket::LookupFailed, this, [this](const QByteArray& typed) {
+  connect(parent, &ParentSocket::readable, this,
+          guard([this](Connection* c) { readMessages(c, Role::Parent); }));
+  connect(parent, &ParentSocket::failed, this, guardError(Role::Parent));
+  connect(child, &ChildSocket::lookupFailed, this, [this](const QByteArray& typed) {
     // No such computer: the attempt ends as a refused one does.
     shielded([&] {
       childDisconnected();
       events_.lookupFailed(typed);
     });
   });
-  server->setKeep([this](const Connection* c) { return c == peer_; });
-  connect(server, &ServerSocket::AcceptError, this,
+  parent->setKeep([this](const Connection* c) { return c == peer_; });
+  connect(parent, &ParentSocket::acceptFailed, this,
           [this](int) { events_.acceptPaused(); });
 }
 
@@ -70,21 +70,21 @@ void Link::shielded(const std::function<void()>& handler) {
   guarded(handler, [this](const QByteArray& message) { events_.handlerFailed(message); });
 }
 
-bool Link::isListening() const { return server_->isListening(); }
+bool Link::isListening() const { return parentSocket_->isListening(); }
 
-quint16 Link::listeningPort() const { return server_->port(); }
+quint16 Link::listeningPort() const { return parentSocket_->port(); }
 
 Connection* Link::current() const {
   if (state_.Role == Role::Parent) return peer_;
   if (attached_) return attached_.data();
-  return client_->connection();
+  return childSocket_->connection();
 }
 
-QList<Connection*> Link::acceptedConnections() const { return server_->connections(); }
+QList<Connection*> Link::acceptedConnections() const { return parentSocket_->connections(); }
 
 void Link::attach(Connection* connection) {
-  const Side side = state_.Role == Role::Parent ? Side::Server : Side::Client;
-  if (side == Side::Server) {
+  const Role side = state_.Role == Role::Parent ? Role::Parent : Role::Child;
+  if (side == Role::Parent) {
     peer_ = connection;
   } else {
     attached_ = connection;
@@ -95,7 +95,7 @@ void Link::attach(Connection* connection) {
           [this, side](Connection* c, int kind) { shielded([&] { errorHandler(c, side, kind); }); });
   connect(connection, &Connection::disconnectedEvent, this, [this, side](Connection* c) {
     shielded([&] {
-      if (side == Side::Server) {
+      if (side == Role::Parent) {
         acceptedDisconnected(c);
       } else {
         childDisconnected();
@@ -117,7 +117,7 @@ std::optional<protocol::ActivationFailure> Link::becomeParent(int32_t port) {
   int error = 0;
   if (port < lowest || port > 65535) {
     failure = ActivationFailure::PortOutOfRange;
-  } else if (!server_->listen(listenAddress_, static_cast<quint16>(port), &error)) {
+  } else if (!parentSocket_->listen(listenAddress_, static_cast<quint16>(port), &error)) {
     failure = protocol::listenFailure(error, port);
   }
   if (failure) {
@@ -146,12 +146,12 @@ std::optional<protocol::ActivationFailure> Link::becomeChild(const QByteArray& h
     return failChild(ActivationFailure::AddressMalformed);
   if (port < 1 || port > 65535) return failChild(ActivationFailure::PortOutOfRange);
   if (address) {
-    client_->open(*address, static_cast<quint16>(port));
+    childSocket_->open(*address, static_cast<quint16>(port));
   } else {
     // A computer's name: the resolver answers in the background while the
     // window goes on.
     events_.lookingUp();
-    client_->lookUp(codec::toDisplay(host), host, static_cast<quint16>(port));
+    childSocket_->lookUp(codec::toDisplay(host), host, static_cast<quint16>(port));
   }
   state_.LinkActive = true;
   return std::nullopt;
@@ -166,11 +166,11 @@ std::optional<protocol::ActivationFailure> Link::failChild(protocol::ActivationF
 void Link::endRole() {
   if (state_.Role == Role::Parent) {
     // Each accepted connection's end is reported as it closes.
-    server_->deactivate();
+    parentSocket_->deactivate();
     state_.Role = Role::None;
     events_.roleEnded(Role::Parent);
   } else if (state_.Role == Role::Child) {
-    client_->closeAll();
+    childSocket_->closeAll();
     // An attempt still under way (or a name still being looked up) ends
     // without a disconnect of its own.
     if (state_.Role == Role::Child) childDisconnected();
@@ -190,7 +190,7 @@ void Link::sendToOpponent(const QByteArray& text) {
   ConnectionHold keep(connection);
   if (sendText(connection, text)) return;
   // Close the connection the send failed on (still valid: held). The
-  // child's client socket ends only an established connection; an attempt
+  // child's socket ends only an established connection; an attempt
   // under way goes on.
   if (Connection* c = keep.get()) {
     if (parent || c->isConnected()) c->close();
@@ -200,7 +200,7 @@ void Link::sendToOpponent(const QByteArray& text) {
 
 // --- Receiving ------------------------------------------------------------------------
 
-void Link::readMessages(Connection* socket, Side side) {
+void Link::readMessages(Connection* socket, Role side) {
   if (!socket) return;
   ConnectionHold keep(socket);
   // Every complete message is handled, in the order it came, however TCP
@@ -237,9 +237,9 @@ void Link::readMessages(Connection* socket, Side side) {
     QByteArray buffer(static_cast<qsizetype>(std::min(waiting, ReadChunk)), Qt::Uninitialized);
     const qint64 received = socket->receive(buffer.data(), buffer.size());
     if (received == 0) {
-      const bool stranger = side == Side::Server && socket != peer_;
+      const bool stranger = side == Role::Parent && socket != peer_;
       socket->close();
-      if (!stranger) events_.receiveFailed(side == Side::Client ? Role::Child : Role::Parent);
+      if (!stranger) events_.receiveFailed(side);
       return;
     }
     if (received < 0) return;
@@ -247,7 +247,7 @@ void Link::readMessages(Connection* socket, Side side) {
   }
 }
 
-void Link::queueRead(Connection* socket, Side side) {
+void Link::queueRead(Connection* socket, Role side) {
   if (!socket->markReadQueued()) return;
   QPointer<Connection> later(socket);
   QMetaObject::invokeMethod(
@@ -260,9 +260,9 @@ void Link::queueRead(Connection* socket, Side side) {
       Qt::QueuedConnection);
 }
 
-void Link::dispatch(Connection* socket, Side side, const QByteArray& text) {
+void Link::dispatch(Connection* socket, Role side, const QByteArray& text) {
   const bool name = messages::kindOf(text) == messages::Kind::Name;
-  if (side == Side::Server && socket != peer_) {
+  if (side == Role::Parent && socket != peer_) {
     // Not the game's child: a stranger's messages open no box and change
     // nothing. Only a Name counts, and only while no child plays.
     if (!name || !socket->isConnected()) return;
@@ -277,7 +277,7 @@ void Link::dispatch(Connection* socket, Side side, const QByteArray& text) {
   }
   game_.handleMessage(text);
   if (!name) return;
-  if (side == Side::Server) {
+  if (side == Role::Parent) {
     // The parent answers every name on the connection it came from.
     if (!sendText(socket, messages::name(state_.UserName))) socket->close();
     events_.namesExchanged();
@@ -332,8 +332,8 @@ void Link::acceptedDisconnected(Connection* socket) {
   events_.disconnected();
 }
 
-void Link::errorHandler(Connection* socket, Side side, int errorKind) {
-  if (socket && side == Side::Server && socket != peer_) {
+void Link::errorHandler(Connection* socket, Role side, int errorKind) {
+  if (socket && side == Role::Parent && socket != peer_) {
     // A stranger's trouble is its own: it goes without a word.
     socket->close();
     return;

@@ -27,8 +27,8 @@
 #include "link/protocol.h"
 #include "link/send_text.h"
 
-class ClientSocket;
-class ServerSocket;
+class ChildSocket;
+class ParentSocket;
 
 class Link : public QObject {
   Q_OBJECT
@@ -86,18 +86,17 @@ class Link : public QObject {
   void resumeReading();
 
  private:
-  enum class Side { Client, Server };
   bool sendText(Connection* connection, const QByteArray& text);
   void childConnected(Connection* socket);
   void childDisconnected();
   void acceptedConnected(Connection* socket);
   void acceptedDisconnected(Connection* socket);
-  void readMessages(Connection* socket, Side side);
-  void dispatch(Connection* socket, Side side, const QByteArray& text);
-  void queueRead(Connection* socket, Side side);
+  void readMessages(Connection* socket, Role side);
+  void dispatch(Connection* socket, Role side, const QByteArray& text);
+  void queueRead(Connection* socket, Role side);
   // A second child while one plays: a notice, then the connection closed.
   void turnAway(Connection* socket);
-  void errorHandler(Connection* socket, Side side, int errorKind);
+  void errorHandler(Connection* socket, Role side, int errorKind);
   void wire();
   // Runs an event's handler; an exception it raises becomes handlerFailed.
   void shielded(const std::function<void()>& handler);
@@ -106,9 +105,9 @@ class Link : public QObject {
   PlayerState& state_;
   Game& game_;
   LinkEvents& events_;
-  ClientSocket* client_ = nullptr;
-  ServerSocket* server_ = nullptr;
-  // The parent's game's child (owned by the server): the connection that
+  ChildSocket* childSocket_ = nullptr;
+  ParentSocket* parentSocket_ = nullptr;
+  // The parent's game's child (owned by the parent's socket): the connection that
   // introduced itself with a Name while no other child played, until it
   // ends. Other connections are strangers.
   Connection* peer_ = nullptr;
@@ -122,7 +121,7 @@ class Link : public QObject {
   std::unique_ptr<Connection> noConnection_;
   struct Waiting {
     QPointer<Connection> socket;
-    Side side;
+    Role side;
   };
   QList<Waiting> waiting_;
 };

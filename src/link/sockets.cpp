@@ -15,9 +15,9 @@
 #include <optional>
 #include <utility>
 
-// --- ClientSocket -------------------------------------------------------------------
+// --- ChildSocket -------------------------------------------------------------------
 
-ClientSocket::~ClientSocket() {
+ChildSocket::~ChildSocket() {
   abortLookUp();
   // Whatever is left goes without raising events into a window that is
   // going away.
@@ -49,7 +49,7 @@ std::optional<Ipv4> resolveIPv4(const QByteArray& name) {
 
 }  // namespace
 
-void ClientSocket::lookUp(const QString& name, const QByteArray& typed, quint16 port) {
+void ChildSocket::lookUp(const QString& name, const QByteArray& typed, quint16 port) {
   if (connection_) closeAll();
   abortLookUp();
   // A name in other scripts goes to the resolver in its ASCII form.
@@ -66,45 +66,45 @@ void ClientSocket::lookUp(const QString& name, const QByteArray& typed, quint16 
     if (*answer) {
       open(**answer, port);
     } else {
-      emit LookupFailed(typed);
+      emit lookupFailed(typed);
     }
   });
   thread->start();
 }
 
-void ClientSocket::abortLookUp() { lookup_ = nullptr; }
+void ChildSocket::abortLookUp() { lookup_ = nullptr; }
 
-void ClientSocket::open(Ipv4 address, quint16 port) {
+void ChildSocket::open(Ipv4 address, quint16 port) {
   abortLookUp();
   if (connection_) closeAll();
   auto* c = new TcpConnection(this);
   connection_ = c;
-  connect(c, &Connection::connectedEvent, this, &ClientSocket::Connect);
-  connect(c, &Connection::disconnectedEvent, this, &ClientSocket::Disconnect);
-  connect(c, &Connection::readEvent, this, &ClientSocket::Read);
-  connect(c, &Connection::errorEvent, this, &ClientSocket::Error);
+  connect(c, &Connection::connectedEvent, this, &ChildSocket::connected);
+  connect(c, &Connection::disconnectedEvent, this, &ChildSocket::ended);
+  connect(c, &Connection::readEvent, this, &ChildSocket::readable);
+  connect(c, &Connection::errorEvent, this, &ChildSocket::failed);
   c->setDisposeWhenDone(true);
   c->connectTo(address, port);
 }
 
-void ClientSocket::deactivate() {
+void ChildSocket::deactivate() {
   if (connection_ && connection_->isConnected()) connection_->close();
 }
 
-void ClientSocket::closeAll() {
+void ChildSocket::closeAll() {
   abortLookUp();
   if (connection_) connection_->close();
 }
 
-// --- ServerSocket -------------------------------------------------------------------
+// --- ParentSocket -------------------------------------------------------------------
 
-ServerSocket::ServerSocket(QObject* parent) : QObject(parent), retry_(new QTimer(this)) {
+ParentSocket::ParentSocket(QObject* parent) : QObject(parent), retry_(new QTimer(this)) {
   retry_->setSingleShot(true);
   retry_->setInterval(AcceptRetryMs);
-  connect(retry_, &QTimer::timeout, this, &ServerSocket::resumeAccepting);
+  connect(retry_, &QTimer::timeout, this, &ParentSocket::resumeAccepting);
 }
 
-ServerSocket::~ServerSocket() {
+ParentSocket::~ParentSocket() {
   for (const auto& c : connections_) {
     if (!c) continue;
     c->disconnect(this);
@@ -114,7 +114,7 @@ ServerSocket::~ServerSocket() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool ServerSocket::listen(Ipv4 address, quint16 port, int* systemError) {
+bool ParentSocket::listen(Ipv4 address, quint16 port, int* systemError) {
   if (fd_ >= 0) return true;
   auto fail = [systemError](int code) {
     if (systemError) *systemError = code;
@@ -141,13 +141,13 @@ bool ServerSocket::listen(Ipv4 address, quint16 port, int* systemError) {
   // the event loop, never inside the notifier's activation.
   connect(notifier_, &QSocketNotifier::activated, this, [this] {
     pauseAccepting();
-    QMetaObject::invokeMethod(this, &ServerSocket::acceptPending, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &ParentSocket::acceptPending, Qt::QueuedConnection);
   });
   failing_ = false;
   return true;
 }
 
-void ServerSocket::deactivate() {
+void ParentSocket::deactivate() {
   retry_->stop();
   failing_ = false;
   delete std::exchange(notifier_, nullptr);
@@ -159,9 +159,9 @@ void ServerSocket::deactivate() {
     if (c) c->close();
 }
 
-bool ServerSocket::isListening() const { return fd_ >= 0; }
+bool ParentSocket::isListening() const { return fd_ >= 0; }
 
-quint16 ServerSocket::port() const {
+quint16 ParentSocket::port() const {
   if (fd_ < 0) return 0;
   sockaddr_in a{};
   socklen_t size = sizeof a;
@@ -169,21 +169,21 @@ quint16 ServerSocket::port() const {
   return ntohs(a.sin_port);
 }
 
-QList<Connection*> ServerSocket::connections() const {
+QList<Connection*> ParentSocket::connections() const {
   QList<Connection*> list;
   for (const auto& c : connections_)
     if (c) list.append(c.data());
   return list;
 }
 
-int ServerSocket::openConnections() const {
+int ParentSocket::openConnections() const {
   int open = 0;
   for (const auto& c : connections_)
     if (c && !c->ended()) ++open;
   return open;
 }
 
-bool ServerSocket::makeRoom(const Connection* spare) {
+bool ParentSocket::makeRoom(const Connection* spare) {
   Connection* victim = nullptr;
   for (const auto& c : connections_) {
     if (!c || c == spare || c->ended() || (keep_ && keep_(c))) continue;
@@ -198,31 +198,31 @@ bool ServerSocket::makeRoom(const Connection* spare) {
   return true;
 }
 
-void ServerSocket::pauseAccepting() {
+void ParentSocket::pauseAccepting() {
   if (notifier_) notifier_->setEnabled(false);
 }
 
-void ServerSocket::resumeAccepting() {
+void ParentSocket::resumeAccepting() {
   if (notifier_) notifier_->setEnabled(true);
 }
 
-void ServerSocket::onAcceptError(int systemError) {
+void ParentSocket::onAcceptError(int systemError) {
   // Out of descriptors: the oldest idle connection makes room at once;
   // without one, try again a little later. Either way the listening
   // socket's notifier stays off meanwhile, so nothing spins.
   pauseAccepting();
   if (makeRoom(nullptr)) {
-    QMetaObject::invokeMethod(this, &ServerSocket::resumeAccepting, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &ParentSocket::resumeAccepting, Qt::QueuedConnection);
   } else {
     retry_->start();
   }
   // The player hears of it once while listening: a peer that keeps the
   // descriptors taken would otherwise bury the window in boxes.
   if (std::exchange(failing_, true)) return;
-  emit AcceptError(systemError);
+  emit acceptFailed(systemError);
 }
 
-void ServerSocket::acceptPending() {
+void ParentSocket::acceptPending() {
   connections_.removeAll(nullptr);
   while (fd_ >= 0) {
     const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -235,13 +235,13 @@ void ServerSocket::acceptPending() {
     }
     auto* c = new TcpConnection(fd, this);
     connections_.append(c);
-    connect(c, &Connection::disconnectedEvent, this, &ServerSocket::ClientDisconnect);
-    connect(c, &Connection::readEvent, this, &ServerSocket::ClientRead);
-    connect(c, &Connection::errorEvent, this, &ServerSocket::ClientError);
+    connect(c, &Connection::disconnectedEvent, this, &ParentSocket::ended);
+    connect(c, &Connection::readEvent, this, &ParentSocket::readable);
+    connect(c, &Connection::errorEvent, this, &ParentSocket::failed);
     c->setDisposeWhenDone(true);
     ConnectionHold keep(c);
     if (openConnections() > MaxConnections) makeRoom(c);
-    emit ClientConnect(c);
+    emit accepted(c);
   }
   resumeAccepting();
 }

@@ -1,9 +1,8 @@
 #pragma once
-// The two socket components of the main window: the child's client socket
-// (one connection attempt at a time, to an IPv4 address or to the first
-// IPv4 address of a computer's name) and the parent's listening socket
-// (any number of accepted connections). They deliver the events of their
-// connections on the GUI thread.
+// The link's two sockets: the child's (one connection attempt at a time,
+// to an IPv4 address or to the first IPv4 address of a computer's name)
+// and the parent's listening socket (any number of accepted connections).
+// They deliver the events of their connections on the GUI thread.
 //
 // Both stand on the system's sockets (socket, connect, accept4, recv,
 // send) through QSocketNotifier, so that the programs link no QtNetwork.
@@ -28,23 +27,23 @@
 class QSocketNotifier;
 class QThread;
 
-class ClientSocket : public QObject {
+class ChildSocket : public QObject {
   Q_OBJECT
  public:
   using QObject::QObject;
-  ~ClientSocket() override;
+  ~ChildSocket() override;
 
-  // Active := true: starts a connection attempt; its outcome arrives later
-  // as Connect or as Error with the connect kind. A connection still there
+  // Starts a connection attempt; its outcome arrives later as connected or
+  // as failed with the connect kind. A connection still there
   // from before is closed first.
   void open(Ipv4 address, quint16 port);
   // Looks name up through the system's resolver (getaddrinfo, on a thread
   // of its own: it may take seconds) and then connects to its first IPv4
   // address as open() does; a name with no IPv4 address ends the attempt
-  // with LookupFailed(typed). typed is the name as the player wrote it.
+  // with lookupFailed(typed). typed is the name as the player wrote it.
   void lookUp(const QString& name, const QByteArray& typed, quint16 port);
   bool isLookingUp() const { return lookup_ != nullptr; }
-  // Active := false: ends the connection if it is established (Disconnect
+  // Ends the connection if it is established (ended
   // runs before this returns); a connection attempt under way goes on.
   void deactivate();
   // Ends the connection whatever its state, as at program end.
@@ -53,11 +52,11 @@ class ClientSocket : public QObject {
   Connection* connection() const { return connection_.data(); }
 
  signals:
-  void Connect(Connection* socket);
-  void Disconnect(Connection* socket);
-  void Read(Connection* socket);
-  void Error(Connection* socket, int errorKind);
-  void LookupFailed(const QByteArray& typed);
+  void connected(Connection* socket);
+  void ended(Connection* socket);
+  void readable(Connection* socket);
+  void failed(Connection* socket, int errorKind);
+  void lookupFailed(const QByteArray& typed);
 
  private:
   void abortLookUp();
@@ -68,7 +67,7 @@ class ClientSocket : public QObject {
   QThread* lookup_ = nullptr;
 };
 
-class ServerSocket : public QObject {
+class ParentSocket : public QObject {
   Q_OBJECT
  public:
   // Accepted connections kept open at once. Past it the oldest connection
@@ -83,14 +82,14 @@ class ServerSocket : public QObject {
   // Connections the system may hold for us before we accept them.
   static constexpr int Backlog = 50;
 
-  explicit ServerSocket(QObject* parent = nullptr);
-  ~ServerSocket() override;
+  explicit ParentSocket(QObject* parent = nullptr);
+  ~ParentSocket() override;
 
-  // Active := true: listens on address at port (0: any free port). On
+  // Listens on address at port (0: any free port). On
   // failure returns false and tells why (the system's errno).
   bool listen(Ipv4 address, quint16 port, int* systemError);
-  // Active := false: stops listening and closes every accepted connection
-  // (each one's ClientDisconnect runs before this returns).
+  // Stops listening and closes every accepted connection
+  // (each one's ended runs before this returns).
   void deactivate();
   bool isListening() const;
   quint16 port() const;
@@ -100,13 +99,13 @@ class ServerSocket : public QObject {
   void setKeep(std::function<bool(const Connection*)> keep) { keep_ = std::move(keep); }
 
  signals:
-  void ClientConnect(Connection* socket);
-  void ClientDisconnect(Connection* socket);
-  void ClientRead(Connection* socket);
-  void ClientError(Connection* socket, int errorKind);
+  void accepted(Connection* socket);
+  void ended(Connection* socket);
+  void readable(Connection* socket);
+  void failed(Connection* socket, int errorKind);
   // Accepting failed (told once while listening): the system has no
   // descriptor or memory left for another connection (its errno).
-  void AcceptError(int systemError);
+  void acceptFailed(int systemError);
 
  private:
   void acceptPending();

@@ -1,6 +1,6 @@
 #pragma once
 // An INI file on disk, read and written the way Windows' private-profile
-// functions do it, as the original program's files were written:
+// functions do it, so that files written by Windows programs read the same:
 //
 // - "[Section]" lines open sections; "key=value" lines inside them hold
 //   values. Section and key names match without regard to ASCII letter

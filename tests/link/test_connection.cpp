@@ -87,9 +87,9 @@ void TestConnection::clientDeactivateLeavesAttemptAlone() {
   // Nobody accepts yet: the attempt is under way until the loop runs.
   QTcpServer server;
   QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-  ClientSocket client;
-  QSignalSpy disconnects(&client, &ClientSocket::Disconnect);
-  QSignalSpy connects(&client, &ClientSocket::Connect);
+  ChildSocket client;
+  QSignalSpy disconnects(&client, &ChildSocket::ended);
+  QSignalSpy connects(&client, &ChildSocket::connected);
   client.open(Ipv4::localHost(), server.serverPort());
   client.deactivate();
   QCOMPARE(disconnects.size(), 0);
@@ -102,8 +102,8 @@ void TestConnection::clientDeactivateLeavesAttemptAlone() {
 void TestConnection::sendRefusedWhenTooMuchUnsent() {
   QTcpServer server;
   QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-  ClientSocket client;
-  QSignalSpy connects(&client, &ClientSocket::Connect);
+  ChildSocket client;
+  QSignalSpy connects(&client, &ChildSocket::connected);
   client.open(Ipv4::localHost(), server.serverPort());
   QTRY_COMPARE(connects.size(), 1);
   // The peer never reads: sooner or later nothing more is accepted.
@@ -128,8 +128,8 @@ void TestConnection::peerEndIsReadAndSendFailsAtOnce() {
   QFETCH(bool, reset);
   QTcpServer server;
   QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-  ClientSocket client;
-  QSignalSpy connects(&client, &ClientSocket::Connect);
+  ChildSocket client;
+  QSignalSpy connects(&client, &ChildSocket::connected);
   client.open(Ipv4::localHost(), server.serverPort());
   QTRY_COMPARE(connects.size(), 1);
   QTRY_VERIFY(server.hasPendingConnections());
@@ -137,7 +137,7 @@ void TestConnection::peerEndIsReadAndSendFailsAtOnce() {
   Connection* c = client.connection();
   ConnectionHold keep(c);
   // Read as the link does: everything there is, into the framer.
-  connect(&client, &ClientSocket::Read, this, [](Connection* from) {
+  connect(&client, &ChildSocket::readable, this, [](Connection* from) {
     char buffer[64];
     while (from->receiveLength() > 0) {
       const qint64 n = from->receive(buffer, sizeof buffer);
