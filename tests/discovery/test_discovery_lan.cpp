@@ -27,6 +27,12 @@ std::optional<Parent> found(const Browser& browser, const QString& name) {
   return std::nullopt;
 }
 
+// The port of the parent of that name the browser has found; 0 while none.
+int portOf(const Browser& browser, const QString& name) {
+  const auto parent = found(browser, name);
+  return parent ? parent->port : 0;
+}
+
 bool avahi(const QStringList& args) {
   return QProcess::execute(QStringLiteral("avahi-daemon"), args) == 0;
 }
@@ -130,23 +136,19 @@ class TestDiscoveryLan : public QObject {
   }
 
   // Two parents of one name: the second takes Avahi's alternative, and both
-  // are in the list.
+  // are in the list. (Each is waited for by its name: a new search also
+  // lists, for a second, the parents the case before withdrew.)
   void sameNameTwice() {
-    // Now and then the list shows the renamed second parent with the first
-    // one's port; until that is understood this case would fail at random.
-    if (qEnvironmentVariableIntValue("PALVO_LAN_SAME_NAME") != 1)
-      QSKIP("the renamed parent's port is sometimes the first one's: run with PALVO_LAN_SAME_NAME=1");
     Browser browser;
     browser.start();
     Announcer first, second;
     first.announce(QStringLiteral("Hanako"), 40011);
     QTRY_VERIFY_WITH_TIMEOUT(!first.announcedName().isEmpty(), Wait);
     second.announce(QStringLiteral("Hanako"), 40012);
-    QTRY_COMPARE_WITH_TIMEOUT(browser.parents().size(), 2, Wait);
-    QCOMPARE(first.announcedName(), QStringLiteral("Hanako"));
     QTRY_COMPARE_WITH_TIMEOUT(second.announcedName(), QStringLiteral("Hanako #2"), Wait);
-    QCOMPARE(found(browser, "Hanako")->port, quint16(40011));
-    QCOMPARE(found(browser, "Hanako #2")->port, quint16(40012));
+    QCOMPARE(first.announcedName(), QStringLiteral("Hanako"));
+    QTRY_COMPARE_WITH_TIMEOUT(portOf(browser, "Hanako #2"), 40012, Wait);
+    QCOMPARE(portOf(browser, "Hanako"), 40011);
   }
 
   // A name with line breaks, reordering marks and markup arrives as one
