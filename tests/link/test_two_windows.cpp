@@ -66,8 +66,7 @@ class TestTwoWindows : public QObject {
  private slots:
   void initTestCase();
   void connectExchangesNames();
-  void gameToAWin();
-  void gameToADraw();
+  void winThenDraw();
   void chatBothWays();
   void chatCancelledSendsNothing();
   void childLeaves();
@@ -120,7 +119,7 @@ void TestTwoWindows::connectExchangesNames() {
   QVERIFY(parent.boxes.shown.size() == 1 && child.boxes.shown.size() == 1);
 }
 
-void TestTwoWindows::gameToAWin() {
+void TestTwoWindows::winThenDraw() {
   Player parent(Hanako), child(Taro);
   connectPair(parent, child);
   child.command(&TMainForm::MenuStartClick);
@@ -143,18 +142,11 @@ void TestTwoWindows::gameToAWin() {
   QVERIFY(child.form.MenuStart->isEnabled());
   QVERIFY(parent.form.MenuStart->isEnabled());
 
-  // The next game runs on the same connection.
+  // The next game runs on the same connection, to a draw.
   child.command(&TMainForm::MenuStartClick);
   QTRY_VERIFY(!parent.state.GameOver);
   QVERIFY(!child.state.GameOver);
   QVERIFY(child.state.MyTurn);
-}
-
-void TestTwoWindows::gameToADraw() {
-  Player parent(Hanako), child(Taro);
-  connectPair(parent, child);
-  child.command(&TMainForm::MenuStartClick);
-  QTRY_VERIFY(parent.state.CardNumbers[0] != 0);
   // Thirteen numbers for the child that fill no line of the parent's card,
   // twelve for the parent that fill none of the child's.
   QRandomGenerator random(12345);
@@ -180,7 +172,7 @@ void TestTwoWindows::gameToADraw() {
   QCOMPARE(draw->kind, BoxKind::Ok);
   QCOMPARE(draw->caption, confirm());
   QVERIFY(parent.form.MenuStart->isEnabled());
-  QCOMPARE(parent.state.OwnWins + parent.state.OpponentWins, 0);
+  QCOMPARE(parent.state.OwnWins + parent.state.OpponentWins, 1);  // the first game's
   // The child, who moves first, can go on to the next game.
   QVERIFY(child.form.MenuStart->isEnabled());
   child.form.MenuStart->trigger();
