@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/frame.h"
+#include "desktop/frame.h"
 #include "app/fonts.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "app/card_panel.h"
-#include "app/frame.h"
+#include "desktop/frame.h"
 #include "app/message_boxes.h"
 #include "app/status_bar.h"
 #include "game/game.h"

@@ -13,7 +13,7 @@
 
 #include "base/codec.h"
 #include "base/command_error.h"
-#include "app/frame.h"
+#include "desktop/frame.h"
 #include "settings/settings_file.h"
 #include "settings/str_to_int.h"
 
