@@ -2,6 +2,74 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja">
 <context>
+    <name>FindParentDialog</name>
+    <message>
+        <source>親を探す</source>
+        <translation>Find a Parent</translation>
+    </message>
+    <message>
+        <source>名前</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>コンピュータ</source>
+        <translation>Computer</translation>
+    </message>
+    <message>
+        <source>ポート</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>接続(&amp;C)</source>
+        <translation>&amp;Connect</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>LAN の親を探しています…</source>
+        <translation>Looking for parents on the LAN...</translation>
+    </message>
+    <message>
+        <source>LAN に親はまだ見つかりません。親が 親になる を選ぶと、ここに出ます。</source>
+        <translation>No parent found on the LAN yet. A parent shows here once its player chooses Be Parent.</translation>
+    </message>
+    <message>
+        <source>親を選んで 接続 を押してください（ダブルクリックでも接続します）。</source>
+        <translation>Choose a parent and press Connect (or double-click it).</translation>
+    </message>
+    <message>
+        <source>D-Bus のシステムバスがありません</source>
+        <translation>there is no D-Bus system bus</translation>
+    </message>
+    <message>
+        <source>Avahi が動いていません</source>
+        <translation>the Avahi daemon is not running</translation>
+    </message>
+    <message>
+        <source>Avahi が止まりました</source>
+        <translation>the Avahi daemon stopped</translation>
+    </message>
+    <message>
+        <source>Avahi が探せませんでした</source>
+        <translation>Avahi could not search</translation>
+    </message>
+    <message>
+        <source>この計算機では LAN の親を探せません（%1）。
+アドレスで接続してください: 親の側で 通信 → 接続先を表示 を選ぶと、アドレスとポートが出ます。それを 設定 → 入力 に入れて、子になる を選びます。</source>
+        <translation>Parents on the LAN cannot be found from this computer (%1).
+Connect by address instead: on the parent&apos;s side, Connection &gt; Show Where to Connect gives its addresses and port. Enter them in Settings &gt; Edit, then choose Be Child.</translation>
+    </message>
+</context>
+<context>
+    <name>IniFile</name>
+    <message>
+        <source>%1 に書き込めません</source>
+        <translation>%1 cannot be written</translation>
+    </message>
+</context>
+<context>
     <name>InviteDialog</name>
     <message>
         <source>ブラウザで招待</source>
@@ -10,7 +78,7 @@
     <message>
         <source>ゲストのブラウザでこのアドレスを開いてください。
 スマートフォンはQRコードを読み取ってください。</source>
-        <translation>Open this address in the guest's web browser.
+        <translation>Open this address in the guest&apos;s web browser.
 On a phone, scan the QR code.</translation>
     </message>
     <message>
@@ -94,6 +162,18 @@ On a phone, scan the QR code.</translation>
         <source>Palvo はフリーソフトウェアです。GNU 一般公衆利用許諾書（GPL）バージョン 3 以降のもとで、改変・再配布できます。無保証です。</source>
         <translation>Palvo is free software: you may change and share it under the GNU General Public License, version 3 or later. There is no warranty.</translation>
     </message>
+    <message>
+        <source>ﾊﾞｰｼﾞｮﾝ情報</source>
+        <translation>About Palvo</translation>
+    </message>
+    <message>
+        <source>LAN上の二人で遊ぶ数字カードゲーム</source>
+        <translation>A number-card game for two on a LAN</translation>
+    </message>
+    <message>
+        <source>&#x3000;LAN対応 対戦型</source>
+        <translation> Two players over a LAN</translation>
+    </message>
 </context>
 <context>
     <name>TMainForm</name>
@@ -126,6 +206,271 @@ The window stays the parent and still waits for a child.</translation>
 親として子の接続を待ち続けます。</source>
         <translation>palvo-web did not run, so no browser guest can be invited.
 The window stays the parent and still waits for a child.</translation>
+    </message>
+    <message>
+        <source>操作(&amp;O)</source>
+        <translation>&amp;Game</translation>
+    </message>
+    <message>
+        <source>開始(&amp;S)</source>
+        <translation>&amp;Start</translation>
+    </message>
+    <message>
+        <source>ﾊﾞｰｼﾞｮﾝ(&amp;A)</source>
+        <translation>&amp;About</translation>
+    </message>
+    <message>
+        <source>終了(&amp;X)</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>通信(&amp;C)</source>
+        <translation>&amp;Connection</translation>
+    </message>
+    <message>
+        <source>親になる(後攻)(&amp;S)</source>
+        <translation>Be &amp;Parent (moves second)</translation>
+    </message>
+    <message>
+        <source>子になる(先行)(&amp;C)</source>
+        <translation>Be &amp;Child (moves first)</translation>
+    </message>
+    <message>
+        <source>コンピュータと対戦(&amp;P)</source>
+        <translation>Play the Comp&amp;uter</translation>
+    </message>
+    <message>
+        <source>メッセージ(&amp;M)</source>
+        <translation>&amp;Message</translation>
+    </message>
+    <message>
+        <source>接続先を表示(&amp;W)</source>
+        <translation>Show &amp;Where to Connect</translation>
+    </message>
+    <message>
+        <source>親を探す(&amp;F)</source>
+        <translation>&amp;Find a Parent</translation>
+    </message>
+    <message>
+        <source>設定(&amp;S)</source>
+        <translation>&amp;Settings</translation>
+    </message>
+    <message>
+        <source>読み込み(&amp;R)</source>
+        <translation>&amp;Reload</translation>
+    </message>
+    <message>
+        <source>入力(&amp;I)...</source>
+        <translation>&amp;Edit...</translation>
+    </message>
+    <message>
+        <source>保存(&amp;S)</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>表示大(&amp;L)</source>
+        <translation>&amp;Large Display</translation>
+    </message>
+</context>
+<context>
+    <name>TSetupForm</name>
+    <message>
+        <source>設定</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>名&#x3000;&#x3000;前</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>アドレス</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>ﾎﾟｰﾄ番号</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>名前に使えない文字が含まれています</source>
+        <translation>The name holds a character that cannot be used</translation>
+    </message>
+    <message>
+        <source>アドレスに使えない文字が含まれています</source>
+        <translation>The address holds a character that cannot be used</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; は整数ではありません</source>
+        <translation>&apos;%1&apos; is not a whole number</translation>
+    </message>
+</context>
+<context>
+    <name>WhereToConnect</name>
+    <message>
+        <source>    (見つかりません)
+</source>
+        <translation>    (none found)
+</translation>
+    </message>
+    <message>
+        <source>子の側では 設定 → 入力 で、
+次のアドレスのどれかとポートを
+入力してください。
+
+アドレス:
+%1
+ポート: %2</source>
+        <translation>On the child&apos;s side, enter one of
+these addresses and the port
+in Settings &gt; Edit.
+
+Addresses:
+%1
+Port: %2</translation>
+    </message>
+    <message>
+        <source>接続先</source>
+        <translation>Where to Connect</translation>
+    </message>
+</context>
+<context>
+    <name>notices</name>
+    <message>
+        <source>確&#x3000;認</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>確認</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>開始</source>
+        <translation>Started</translation>
+    </message>
+    <message>
+        <source>%1さんの番です。</source>
+        <translation>%1&apos;s turn.</translation>
+    </message>
+    <message>
+        <source>%1さんの勝ち</source>
+        <translation>%1 wins</translation>
+    </message>
+    <message>
+        <source>%1 さんの勝ち</source>
+        <translation>%1 wins</translation>
+    </message>
+    <message>
+        <source>引き分け</source>
+        <translation>Draw</translation>
+    </message>
+    <message>
+        <source>&#x3000;引き分け&#x3000;</source>
+        <translation>A draw</translation>
+    </message>
+    <message>
+        <source>&#x3000;あなたの手番ではありません。&#x3000;</source>
+        <translation>It is not your turn.</translation>
+    </message>
+    <message>
+        <source>&#x3000;すでに使用済み&#x3000;別の場所を選択して下さい。&#x3000;</source>
+        <translation>That number is already used. Choose another one.</translation>
+    </message>
+    <message>
+        <source>&#x3000;名前の入力をして下さい。&#x3000;</source>
+        <translation>Please enter your name.</translation>
+    </message>
+    <message>
+        <source>接続されてません</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>%1さんと接続</source>
+        <translation>Connected with %1</translation>
+    </message>
+    <message>
+        <source>接続</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>切断</source>
+        <translation>Disconnected</translation>
+    </message>
+    <message>
+        <source>検索中</source>
+        <translation>Looking up</translation>
+    </message>
+    <message>
+        <source>回線エラー</source>
+        <translation>Line error</translation>
+    </message>
+    <message>
+        <source>送信エラー</source>
+        <translation>Send error</translation>
+    </message>
+    <message>
+        <source>受信エラー</source>
+        <translation>Receive error</translation>
+    </message>
+    <message>
+        <source>接続エラー</source>
+        <translation>Connection error</translation>
+    </message>
+    <message>
+        <source>切断エラー</source>
+        <translation>Disconnection error</translation>
+    </message>
+    <message>
+        <source>ポート番号 %1 は使えません。
+「設定」→「入力」で 1 から 65535 までのポート番号を設定して下さい</source>
+        <translation>Port number %1 cannot be used.
+Set a port number from 1 to 65535 in Settings &gt; Edit</translation>
+    </message>
+    <message>
+        <source>ポート %1 は他のプログラムが使用中のため、親になれません。
+「設定」→「入力」で別のポート番号を設定するか、そのプログラムを終了して下さい</source>
+        <translation>Port %1 is in use by another program, so Palvo cannot be the parent.
+Set another port number in Settings &gt; Edit, or quit that program</translation>
+    </message>
+    <message>
+        <source>ポート %1 を開く権限がないため、親になれません。1024 より小さいポート番号を使うには管理者の権限が必要です。
+「設定」→「入力」で 1024 以上のポート番号を設定して下さい（相手も同じ番号にします）</source>
+        <translation>Palvo may not open port %1, so it cannot be the parent. Port numbers below 1024 need administrator rights.
+Set a port number of 1024 or above in Settings &gt; Edit (the opponent sets the same one)</translation>
+    </message>
+    <message>
+        <source>ポート %1 で待ち受けを始められず、親になれません。
+「設定」→「入力」で別のポート番号を設定して下さい</source>
+        <translation>Palvo could not start listening on port %1, so it cannot be the parent.
+Set another port number in Settings &gt; Edit</translation>
+    </message>
+    <message>
+        <source>接続先のアドレスが設定されていないため、子になれません。
+「設定」→「入力」で親のアドレスを 127.0.0.1 のような形で設定して下さい</source>
+        <translation>No address to connect to is set, so Palvo cannot be the child.
+Set the parent&apos;s address in Settings &gt; Edit, in a form such as 127.0.0.1</translation>
+    </message>
+    <message>
+        <source>接続先のアドレス「%1」は IPv4 アドレスではないため、子になれません。
+「設定」→「入力」で親のアドレスを 127.0.0.1 のような数字 4 つの形か、コンピュータの名前で設定して下さい</source>
+        <translation>The address &quot;%1&quot; is not an IPv4 address, so Palvo cannot be the child.
+Set the parent&apos;s address in Settings &gt; Edit as four numbers such as 127.0.0.1, or as the computer&apos;s name</translation>
+    </message>
+    <message>
+        <source>接続先「%1」が見つからないため、接続できません。
+「設定」→「入力」で親のコンピュータの名前かアドレスを確かめて下さい</source>
+        <translation>&quot;%1&quot; cannot be found, so Palvo cannot connect.
+Check the parent computer&apos;s name or address in Settings &gt; Edit</translation>
+    </message>
+    <message>
+        <source>新しい接続を受け付けられません（同時に開ける接続の数が上限に達しました）。接続が閉じられると、受け付けを再開します</source>
+        <translation>No new connection can be accepted (as many connections are open as the system allows). Palvo accepts again once a connection closes</translation>
+    </message>
+    <message>
+        <source>入力</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>メッセージの入力</source>
+        <translation>Type a message</translation>
     </message>
 </context>
 </TS>

@@ -8,9 +8,9 @@
 #include "app/fonts.h"
 
 namespace {
-QLabel* label(QWidget* parent, const char* name, const char* caption, QRect geometry,
+QLabel* label(QWidget* parent, const char* name, const QString& caption, QRect geometry,
               Qt::Alignment horizontal) {
-  auto* l = new QLabel(QString::fromUtf8(caption), parent);
+  auto* l = new QLabel(caption, parent);
   l->setObjectName(name);
   l->setGeometry(geometry);
   l->setAlignment(horizontal | Qt::AlignVCenter);
@@ -21,7 +21,7 @@ QLabel* label(QWidget* parent, const char* name, const char* caption, QRect geom
 TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
   installFontSubstitutes();
   setObjectName("AboutForm");
-  setWindowTitle(QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ情報"));
+  setWindowTitle(tr("ﾊﾞｰｼﾞｮﾝ情報"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
@@ -43,19 +43,19 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
   PanelMain->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   PanelMain->setLineWidth(1);
 
-  LabelName = label(PanelMain, "LabelName", "Palvo", QRect(8, 24, 257, 29), Qt::AlignHCenter);
+  LabelName = label(PanelMain, "LabelName", QStringLiteral("Palvo"), QRect(8, 24, 257, 29), Qt::AlignHCenter);
   QFont big(QString::fromUtf8(GothicFamily));
   big.setBold(true);
   big.setPixelSize(35);
   LabelName->setFont(big);
 
-  LabelVersion = label(PanelMain, "LabelVersion", "Ver 1.10", QRect(8, 56, 257, 17), Qt::AlignHCenter);
+  LabelVersion = label(PanelMain, "LabelVersion", QStringLiteral("Ver 1.10"), QRect(8, 56, 257, 17), Qt::AlignHCenter);
 
-  LabelNotice = label(PanelMain, "LabelNotice", "LAN上の二人で遊ぶ数字カードゲーム",
+  LabelNotice = label(PanelMain, "LabelNotice", tr("LAN上の二人で遊ぶ数字カードゲーム"),
                       QRect(8, 80, 257, 17), Qt::AlignHCenter);
   LabelNotice->setWordWrap(true);
 
-  LabelSub = label(PanelMain, "LabelSub", "　LAN対応 対戦型", QRect(8, 4, 257, 12), Qt::AlignLeft);
+  LabelSub = label(PanelMain, "LabelSub", tr("　LAN対応 対戦型"), QRect(8, 4, 257, 12), Qt::AlignLeft);
   // The licence, where the pointer rests on the panel.
   PanelMain->setToolTip(tr("Palvo はフリーソフトウェアです。GNU 一般公衆利用許諾書（GPL）バージョン 3 "
                            "以降のもとで、改変・再配布できます。無保証です。"));

@@ -19,7 +19,7 @@ constexpr int KeyRole = Qt::UserRole;
 
 FindParentDialog::FindParentDialog(QWidget* parent) : QDialog(parent) {
   setObjectName("FindParentDialog");
-  setWindowTitle(QString::fromUtf8("親を探す"));
+  setWindowTitle(tr("親を探す"));
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
   LabelStatus = new QLabel(this);
@@ -32,19 +32,19 @@ FindParentDialog::FindParentDialog(QWidget* parent) : QDialog(parent) {
   ListParents->setRootIsDecorated(false);
   ListParents->setUniformRowHeights(true);
   ListParents->setAllColumnsShowFocus(true);
-  ListParents->setHeaderLabels({QString::fromUtf8("名前"), QString::fromUtf8("コンピュータ"),
-                                QString::fromUtf8("ポート")});
+  ListParents->setHeaderLabels({tr("名前"), tr("コンピュータ"),
+                                tr("ポート")});
   ListParents->header()->setStretchLastSection(false);
   ListParents->header()->setSectionResizeMode(ColumnName, QHeaderView::Stretch);
   ListParents->header()->setSectionResizeMode(ColumnHost, QHeaderView::Stretch);
   ListParents->header()->setSectionResizeMode(ColumnPort, QHeaderView::ResizeToContents);
   ListParents->setTextElideMode(Qt::ElideRight);
 
-  BtnConnect = new QPushButton(QString::fromUtf8("接続(&C)"), this);
+  BtnConnect = new QPushButton(tr("接続(&C)"), this);
   BtnConnect->setObjectName("BtnConnect");
   BtnConnect->setEnabled(false);
   BtnConnect->setDefault(true);
-  BtnClose = new QPushButton(QString::fromUtf8("閉じる"), this);
+  BtnClose = new QPushButton(tr("閉じる"), this);
   BtnClose->setObjectName("BtnClose");
 
   auto* buttons = new QHBoxLayout;
@@ -67,33 +67,33 @@ FindParentDialog::FindParentDialog(QWidget* parent) : QDialog(parent) {
 
 FindParentDialog::~FindParentDialog() = default;
 
-QString FindParentDialog::searchingText() { return QString::fromUtf8("LAN の親を探しています…"); }
+QString FindParentDialog::searchingText() { return tr("LAN の親を探しています…"); }
 
 QString FindParentDialog::noneYetText() {
-  return QString::fromUtf8("LAN に親はまだ見つかりません。親が 親になる を選ぶと、ここに出ます。");
+  return tr("LAN に親はまだ見つかりません。親が 親になる を選ぶと、ここに出ます。");
 }
 
 QString FindParentDialog::chooseText() {
-  return QString::fromUtf8("親を選んで 接続 を押してください（ダブルクリックでも接続します）。");
+  return tr("親を選んで 接続 を押してください（ダブルクリックでも接続します）。");
 }
 
 QString FindParentDialog::unavailableText(Browser::Unavailable why) {
   QString reason;
   switch (why) {
     case Browser::Unavailable::NoSystemBus:
-      reason = QString::fromUtf8("D-Bus のシステムバスがありません");
+      reason = tr("D-Bus のシステムバスがありません");
       break;
     case Browser::Unavailable::NoAvahi:
-      reason = QString::fromUtf8("Avahi が動いていません");
+      reason = tr("Avahi が動いていません");
       break;
     case Browser::Unavailable::AvahiStopped:
-      reason = QString::fromUtf8("Avahi が止まりました");
+      reason = tr("Avahi が止まりました");
       break;
     case Browser::Unavailable::Failed:
-      reason = QString::fromUtf8("Avahi が探せませんでした");
+      reason = tr("Avahi が探せませんでした");
       break;
   }
-  return QString::fromUtf8("この計算機では LAN の親を探せません（%1）。\n"
+  return tr("この計算機では LAN の親を探せません（%1）。\n"
                            "アドレスで接続してください: 親の側で 通信 → 接続先を表示 を選ぶと、"
                            "アドレスとポートが出ます。それを 設定 → 入力 に入れて、"
                            "子になる を選びます。")

@@ -172,9 +172,9 @@ void TMainForm::createMenus() {
   // The menu bar keeps the desktop's own colours, not the window's white.
   bar->setAutoFillBackground(true);
 
-  auto command = [this](QMenu* menu, const char* name, const char* caption,
+  auto command = [this](QMenu* menu, const char* name, const QString& caption,
                         void (TMainForm::*handler)()) {
-    QAction* a = menu->addAction(QString::fromUtf8(caption));
+    QAction* a = menu->addAction(caption);
     a->setObjectName(name);
     connect(a, &QAction::triggered, this, [this, a, handler](bool checked) {
       // Check marks are the handlers' business: undo Qt's own toggle first.
@@ -189,58 +189,56 @@ void TMainForm::createMenus() {
     return a;
   };
 
-  MenuOpe = bar->addMenu(QString::fromUtf8("操作(&O)"));
+  MenuOpe = bar->addMenu(tr("操作(&O)"));
   MenuOpe->setObjectName("MenuOpe");
-  MenuStart = command(MenuOpe, "MenuStart", "開始(&S)", &TMainForm::MenuStartClick);
+  MenuStart = command(MenuOpe, "MenuStart", tr("開始(&S)"), &TMainForm::MenuStartClick);
   MenuStart->setEnabled(false);
   MenuSep11 = separator(MenuOpe, "MenuSep11");
-  MenuAbout = command(MenuOpe, "MenuAbout", "ﾊﾞｰｼﾞｮﾝ(&A)", &TMainForm::MenuAboutClick);
+  MenuAbout = command(MenuOpe, "MenuAbout", tr("ﾊﾞｰｼﾞｮﾝ(&A)"), &TMainForm::MenuAboutClick);
   Menusep12 = separator(MenuOpe, "Menusep12");
-  MenuExit = command(MenuOpe, "MenuExit", "終了(&X)", &TMainForm::MenuExitClick);
+  MenuExit = command(MenuOpe, "MenuExit", tr("終了(&X)"), &TMainForm::MenuExitClick);
 
-  MenuComm = bar->addMenu(QString::fromUtf8("通信(&C)"));
+  MenuComm = bar->addMenu(tr("通信(&C)"));
   MenuComm->setObjectName("MenuComm");
-  MenuOya = command(MenuComm, "MenuOya", "親になる(後攻)(&S)", &TMainForm::MenuOyaClick);
+  MenuOya = command(MenuComm, "MenuOya", tr("親になる(後攻)(&S)"), &TMainForm::MenuOyaClick);
   MenuOya->setCheckable(true);
-  MenuKo = command(MenuComm, "MenuKo", "子になる(先行)(&C)", &TMainForm::MenuKoClick);
+  MenuKo = command(MenuComm, "MenuKo", tr("子になる(先行)(&C)"), &TMainForm::MenuKoClick);
   MenuKo->setCheckable(true);
-  MenuComputer = command(MenuComm, "MenuComputer", "コンピュータと対戦(&P)", &TMainForm::MenuComputerClick);
+  MenuComputer = command(MenuComm, "MenuComputer", tr("コンピュータと対戦(&P)"), &TMainForm::MenuComputerClick);
   MenuComputer->setCheckable(true);
   MenuSep21 = separator(MenuComm, "MenuSep21");
-  MenuMessage = command(MenuComm, "MenuMessage", "メッセージ(&M)", &TMainForm::MenuMessageClick);
+  MenuMessage = command(MenuComm, "MenuMessage", tr("メッセージ(&M)"), &TMainForm::MenuMessageClick);
   // Below the rest, so that nothing else moves: the parent's addresses and port.
   MenuSep22 = separator(MenuComm, "MenuSep22");
-  MenuWhere = command(MenuComm, "MenuWhere", "接続先を表示(&W)", &TMainForm::MenuWhereClick);
+  MenuWhere = command(MenuComm, "MenuWhere", tr("接続先を表示(&W)"), &TMainForm::MenuWhereClick);
   MenuWhere->setEnabled(false);
   // The child's counterpart: parents announced on the LAN, joined by a choice.
-  MenuFind = command(MenuComm, "MenuFind", "親を探す(&F)", &TMainForm::MenuFindClick);
+  MenuFind = command(MenuComm, "MenuFind", tr("親を探す(&F)"), &TMainForm::MenuFindClick);
   // The parent's side for a guest with no Palvo: a web browser's page.
-  MenuBrowser = command(MenuComm, "MenuBrowser", "", &TMainForm::MenuBrowserClick);
-  MenuBrowser->setText(tr("ブラウザで招待(&B)"));
+  MenuBrowser = command(MenuComm, "MenuBrowser", tr("ブラウザで招待(&B)"), &TMainForm::MenuBrowserClick);
   connect(MenuComm, &QMenu::aboutToShow, this, [this] {
     MenuWhere->setEnabled(link && link->isListening());
     MenuFind->setEnabled(state.Role == Role::None && !computer_->running());
     MenuBrowser->setEnabled(mayInvite());
   });
 
-  MenuOption = bar->addMenu(QString::fromUtf8("設定(&S)"));
+  MenuOption = bar->addMenu(tr("設定(&S)"));
   MenuOption->setObjectName("MenuOption");
   // The re-read command exists but nothing ever shows it.
-  MenuRead = command(MenuOption, "MenuRead", "読み込み(&R)", &TMainForm::MenuReadClick);
+  MenuRead = command(MenuOption, "MenuRead", tr("読み込み(&R)"), &TMainForm::MenuReadClick);
   MenuRead->setVisible(false);
   MenuSep31 = separator(MenuOption, "MenuSep31");
   MenuSep31->setVisible(false);
-  MenuInput = command(MenuOption, "MenuInput", "入力(&I)...", &TMainForm::MenuInputClick);
+  MenuInput = command(MenuOption, "MenuInput", tr("入力(&I)..."), &TMainForm::MenuInputClick);
   MenuSep32 = separator(MenuOption, "MenuSep32");
-  MenuOptionSave = command(MenuOption, "MenuOptionSave", "保存(&S)", &TMainForm::MenuOptionSaveClick);
+  MenuOptionSave = command(MenuOption, "MenuOptionSave", tr("保存(&S)"), &TMainForm::MenuOptionSaveClick);
   MenuSep33 = separator(MenuOption, "MenuSep33");
-  MenuLarge = command(MenuOption, "MenuLarge", "表示大(&L)", &TMainForm::MenuLargeClick);
+  MenuLarge = command(MenuOption, "MenuLarge", tr("表示大(&L)"), &TMainForm::MenuLargeClick);
   MenuLarge->setCheckable(true);  // the check mark is the display size
 
   MenuHelp = bar->addMenu(tr("ヘルプ(&H)"));
   MenuHelp->setObjectName("MenuHelp");
-  MenuRules = command(MenuHelp, "MenuRules", "", &TMainForm::MenuRulesClick);
-  MenuRules->setText(tr("遊び方(&R)"));
+  MenuRules = command(MenuHelp, "MenuRules", tr("遊び方(&R)"), &TMainForm::MenuRulesClick);
 
   // The desktop's usual keys: Ctrl+Q quits, Ctrl+N starts a game while
   // Start is enabled, F1 shows the rules.

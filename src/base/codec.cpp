@@ -82,14 +82,36 @@ std::optional<QByteArray> fromDisplay(const QString& text) {
   return out;
 }
 
-QByteArray sjis(const char* utf8) {
-  const QString text = QString::fromUtf8(utf8);
+QByteArray sjis(const char* utf8) { return toSjis(QString::fromUtf8(utf8)); }
+
+QByteArray toSjis(const QString& text) {
   if (auto bytes = fromDisplay(text)) return *bytes;
   QByteArray out;
   for (const uint cp : text.toUcs4()) {
     const char32_t one32 = cp;
     auto one = fromDisplay(QString::fromUcs4(&one32, 1));
     out.append(one ? *one : QByteArray("?"));
+  }
+  return out;
+}
+
+QByteArray fill(const QString& pattern, const QList<QByteArray>& args) {
+  // No CP932 trail byte is "%" or a digit, so the marks are found in the
+  // bytes themselves.
+  const QByteArray bytes = toSjis(pattern);
+  QByteArray out;
+  out.reserve(bytes.size() + 16);
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '%' && i + 1 < bytes.size() && bytes[i + 1] >= '1' && bytes[i + 1] <= '9') {
+      const qsizetype n = bytes[i + 1] - '1';
+      if (n < args.size()) {
+        out += args[n];
+        ++i;
+        continue;
+      }
+    }
+    out += c;
   }
   return out;
 }

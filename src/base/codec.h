@@ -2,6 +2,7 @@
 // Text the game keeps, sends and stores is CP932 (Windows Shift-JIS) bytes.
 // Conversion to and from display text happens only at the widget edge, here.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -19,6 +20,15 @@ std::optional<QByteArray> fromDisplay(const QString& text);
 // CP932 bytes of UTF-8 text, e.g. the literal sjis("確　認"); each
 // character CP932 cannot hold becomes "?".
 QByteArray sjis(const char* utf8);
+
+// CP932 bytes of display text (a translated text, say); each character
+// CP932 cannot hold becomes "?".
+QByteArray toSjis(const QString& text);
+
+// The CP932 bytes of a text with %1 to %9 replaced by the bytes given, in
+// one pass: a name that holds "%2" itself stays as it is. A number without
+// its argument stays in the text.
+QByteArray fill(const QString& pattern, const QList<QByteArray>& args);
 
 }  // namespace codec
 

@@ -1,5 +1,7 @@
 #include "desktop/addresses.h"
 
+#include <QCoreApplication>
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
@@ -31,16 +33,23 @@ QList<Ipv4> localConnectAddresses() {
   return connectAddresses(all);
 }
 
+namespace {
+// The texts are written in Japanese and go through Qt's translator.
+class WhereToConnect {
+  Q_DECLARE_TR_FUNCTIONS(WhereToConnect)
+};
+}  // namespace
+
 QByteArray whereToConnectText(const QList<Ipv4>& addresses, quint16 port) {
-  QByteArray text = codec::sjis("子の側では 設定 → 入力 で、\n"
-                                "次のアドレスのどれかとポートを\n"
-                                "入力してください。\n\nアドレス:\n");
-  if (addresses.isEmpty()) text += codec::sjis("    (見つかりません)\n");
-  for (const Ipv4 a : addresses) text += "    " + a.toText() + "\n";
-  text += codec::sjis("\nポート: ") + QByteArray::number(port);
-  return text;
+  QByteArray list;
+  for (const Ipv4 a : addresses) list += "    " + a.toText() + "\n";
+  if (addresses.isEmpty()) list = codec::toSjis(WhereToConnect::tr("    (見つかりません)\n"));
+  return codec::fill(WhereToConnect::tr("子の側では 設定 → 入力 で、\n"
+                                        "次のアドレスのどれかとポートを\n"
+                                        "入力してください。\n\nアドレス:\n%1\nポート: %2"),
+                     {list, QByteArray::number(port)});
 }
 
-QByteArray whereToConnectCaption() { return codec::sjis("接続先"); }
+QByteArray whereToConnectCaption() { return codec::toSjis(WhereToConnect::tr("接続先")); }
 
 }  // namespace desktop

@@ -1,5 +1,6 @@
 #include "settings/ini_file.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -412,6 +413,7 @@ void IniFile::WriteInteger(const QByteArray& section, const QByteArray& key, int
 void IniFile::failWrite() const {
   const QString full = QFileInfo(path_).absoluteFilePath();
   // A path CP932 cannot hold shows "?" for the characters it lacks.
-  const QByteArray path = codec::sjis(full.toUtf8().constData());
-  throw CommandError(path + sjis(" に書き込めません"));
+  const QByteArray path = codec::toSjis(full);
+  throw CommandError(
+      codec::fill(QCoreApplication::translate("IniFile", "%1 に書き込めません"), {path}));
 }

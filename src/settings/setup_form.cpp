@@ -19,11 +19,9 @@
 
 namespace {
 
-QString text(const char* utf8) { return codec::toDisplay(sjis(utf8)); }
-
-QLabel* makeLabel(QWidget* parent, const char* name, const char* caption, int left, int top,
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, int left, int top,
                   int width, int height) {
-  auto* label = new QLabel(text(caption), parent);
+  auto* label = new QLabel(caption, parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   label->setGeometry(left, top, width, height);
@@ -88,8 +86,8 @@ TSetupForm::TSetupForm(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  setWindowTitle(text("設定"));
-  QFont font(text("ＭＳ Ｐゴシック"));
+  setWindowTitle(tr("設定"));
+  QFont font(QString::fromUtf8("ＭＳ Ｐゴシック"));
   font.setPixelSize(12);
   setFont(font);
   resize(OuterWidth - frame::Width, OuterHeight - frame::Height);
@@ -100,9 +98,9 @@ TSetupForm::TSetupForm(QWidget* parent) : QDialog(parent) {
   PanelOption->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   PanelOption->setGeometry(4, 12, 269, 101);
 
-  LabelUsername = makeLabel(PanelOption, "LabelUsername", "名　　前", 8, 12, 57, 20);
-  LabelHostAddress = makeLabel(PanelOption, "LabelHostAddress", "アドレス", 8, 40, 45, 20);
-  LabelPort = makeLabel(PanelOption, "LabelPort", "ﾎﾟｰﾄ番号", 8, 68, 49, 20);
+  LabelUsername = makeLabel(PanelOption, "LabelUsername", tr("名　　前"), 8, 12, 57, 20);
+  LabelHostAddress = makeLabel(PanelOption, "LabelHostAddress", tr("アドレス"), 8, 40, 45, 20);
+  LabelPort = makeLabel(PanelOption, "LabelPort", tr("ﾎﾟｰﾄ番号"), 8, 68, 49, 20);
   EditUserName = makeEdit(PanelOption, "EditUserName", 64, 12, 181);
   nameLength_ = new NameLengthValidator(EditUserName);
   EditUserName->setValidator(nameLength_);
@@ -212,9 +210,9 @@ void MenuInputClick(PlayerState& state, SettingsWindow& window, TSetupForm& dial
   // A character CP932 lacks could be neither kept nor sent: refuse the
   // name and the address as a whole rather than store a mangled text.
   const std::optional<QByteArray> name = dialog.textOf(dialog.EditUserName);
-  if (!name) throw CommandError(sjis("名前に使えない文字が含まれています"));
+  if (!name) throw CommandError(codec::toSjis(TSetupForm::tr("名前に使えない文字が含まれています")));
   const std::optional<QByteArray> address = dialog.textOf(dialog.EditHostAddress);
-  if (!address) throw CommandError(sjis("アドレスに使えない文字が含まれています"));
+  if (!address) throw CommandError(codec::toSjis(TSetupForm::tr("アドレスに使えない文字が含まれています")));
   state.UserName = *name;
   state.HostAddress = *address;
 
@@ -223,7 +221,7 @@ void MenuInputClick(PlayerState& state, SettingsWindow& window, TSetupForm& dial
   const QByteArray portText = dialog.textOf(dialog.EditPort)
                                   .value_or(sjis(dialog.EditPort->text().toUtf8().constData()));
   const std::optional<int32_t> port = StrToInt(portText);
-  if (!port) throw CommandError('\'' + portText + sjis("' は整数ではありません"));
+  if (!port) throw CommandError(codec::fill(TSetupForm::tr("'%1' は整数ではありません"), {portText}));
   state.Port = *port;
 
   window.setNameCaption(state.UserName);

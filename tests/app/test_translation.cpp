@@ -2,16 +2,30 @@
 // language, every text the sources hand to Qt's translator translated in
 // the English file built into the program, and no text of the layers that
 // write the messages sent to the other program handed to it at all.
+#include <QAction>
 #include <QLabel>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTranslator>
+#include <QTreeWidget>
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include "app/about_form.h"
+#include "app/find_parent_dialog.h"
+#include "app/invite_dialog.h"
+#include "app/main_form.h"
+#include "app/notices.h"
 #include "app/rules_window.h"
 #include "app/translation.h"
+#include "base/codec.h"
+#include "common/recording_boxes.h"
+#include "desktop/addresses.h"
+#include "game/messages.h"
+#include "settings/settings_file.h"
+#include "settings/setup_form.h"
 
 static void initTranslations() { Q_INIT_RESOURCE(palvo_translations); }
 
@@ -41,6 +55,35 @@ QList<Message> readTs(const QString& path) {
   return out;
 }
 
+// Whether a text holds Japanese: kana, kanji, the full-width punctuation
+// and space, or half-width katakana.
+bool japanese(const QString& text) {
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if ((u >= 0x3000 && u <= 0x30FF) || (u >= 0x4E00 && u <= 0x9FFF) ||
+        (u >= 0xFF01 && u <= 0xFF9F))
+      return true;
+  }
+  return false;
+}
+
+// Every text a widget and its children show: titles, labels, buttons,
+// menus, list headers, tool tips.
+QStringList shownTexts(const QWidget& top) {
+  QStringList out{top.windowTitle(), top.toolTip()};
+  for (const QWidget* w : top.findChildren<QWidget*>()) {
+    out << w->toolTip();
+    if (const auto* label = qobject_cast<const QLabel*>(w)) out << label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w)) out << button->text();
+    if (const auto* tree = qobject_cast<const QTreeWidget*>(w)) {
+      for (int i = 0; i < tree->columnCount(); ++i) out << tree->headerItem()->text(i);
+    }
+  }
+  for (const QAction* a : top.findChildren<QAction*>()) out << a->text() << a->toolTip();
+  for (const QMenu* m : top.findChildren<QMenu*>()) out << m->title();
+  return out;
+}
+
 }  // namespace
 
 class TestTranslation : public QObject {
@@ -52,6 +95,10 @@ class TestTranslation : public QObject {
   void chosenByTheFirstLanguage();
   void everyTextIsTranslated();
   void sentTextsAreNeverTranslated();
+  void translationsFitCp932();
+  void sentTextsInEveryLanguage();
+  void windowsInEnglish();
+  void noticesInEnglish();
   void rulesInBothLanguages();
 
  private:
@@ -118,13 +165,100 @@ void TestTranslation::sentTextsAreNeverTranslated() {
   }
 }
 
+void TestTranslation::translationsFitCp932() {
+  // The notices and boxes keep their texts as CP932 bytes: a character
+  // CP932 lacks would show as "?".
+  QTranslator english;
+  QVERIFY(english.load(QStringLiteral(":/translations/palvo_en.qm")));
+  for (const Message& m : scanned_) {
+    const QString translated =
+        english.translate(m.context.toUtf8().constData(), m.source.toUtf8().constData());
+    QVERIFY2(codec::fromDisplay(translated).has_value(), qPrintable(translated));
+  }
+}
+
+void TestTranslation::sentTextsInEveryLanguage() {
+  QTranslator english;
+  QVERIFY(english.load(QStringLiteral(":/translations/palvo_en.qm")));
+  QCoreApplication::installTranslator(&english);
+  const QByteArray name = "Taro";
+  const QByteArray win = messages::win(name);
+  const QByteArray draw = messages::draw();
+  const QByteArray chat = messages::chat(name, "hi");
+  const QByteArray thanks = messages::chatThanks();
+  const QByteArray shownWinner = notices::winner(name);
+  QCoreApplication::removeTranslator(&english);
+  // The same words in the window are English meanwhile.
+  QCOMPARE(shownWinner, QByteArray("Taro wins"));
+  QCOMPARE(messages::name(name), QByteArray("Name Taro"));
+  QCOMPARE(messages::ready(), QByteArray("Palvo !!"));
+  QCOMPARE(win, "Win \nTaro" + sjis("さんの勝ち"));
+  QCOMPARE(draw, sjis("Drow \n引き分け"));
+  QCOMPARE(chat, "Message: Taro" + sjis(" さんから") + "\nhi");
+  QCOMPARE(thanks, sjis("メッセージありがとうございます。よろしくお願いします。"));
+}
+
+void TestTranslation::windowsInEnglish() {
+  // What the windows show once built under the English translation: a
+  // text shown without passing through the translator would be Japanese.
+  settings::setSettingsFilePath(dir_.filePath(QStringLiteral("english.ini")));
+  QTranslator english;
+  QVERIFY(english.load(QStringLiteral(":/translations/palvo_en.qm")));
+  QCoreApplication::installTranslator(&english);
+  RecordingBoxes boxes;
+  TMainForm form(boxes);
+  TSetupForm setup;
+  TAboutForm about;
+  FindParentDialog find;
+  InviteDialog invite;
+  QStringList shown = shownTexts(form) + shownTexts(setup) + shownTexts(about) + shownTexts(find) +
+                      shownTexts(invite);
+  shown << FindParentDialog::searchingText() << FindParentDialog::noneYetText()
+        << FindParentDialog::chooseText();
+  using discovery::Browser;
+  for (const auto why : {Browser::Unavailable::NoSystemBus, Browser::Unavailable::NoAvahi,
+                         Browser::Unavailable::AvahiStopped, Browser::Unavailable::Failed})
+    shown << FindParentDialog::unavailableText(why);
+  QCoreApplication::removeTranslator(&english);
+  settings::setSettingsFilePath(QString());
+  for (const QString& text : shown) QVERIFY2(!japanese(text), qPrintable(text));
+  QCOMPARE(form.MenuOpe->title(), QStringLiteral("&Game"));
+  QCOMPARE(setup.windowTitle(), QStringLiteral("Settings"));
+}
+
+void TestTranslation::noticesInEnglish() {
+  QTranslator english;
+  QVERIFY(english.load(QStringLiteral(":/translations/palvo_en.qm")));
+  QCoreApplication::installTranslator(&english);
+  const QByteArray name = sjis("太郎");  // a name is never translated
+  QByteArrayList texts{notices::confirm(), notices::confirmPlain(), notices::started(),
+                       notices::drawStatus(), notices::drawBox(), notices::notYourTurn(),
+                       notices::cellUsed(), notices::nameRequired(), notices::notConnected(),
+                       notices::linkConnected(), notices::linkClosed(), notices::linkLookingUp(),
+                       notices::lineError(), notices::acceptPaused(), notices::chatCaption(),
+                       notices::chatPrompt(), desktop::whereToConnectCaption(),
+                       desktop::whereToConnectText({}, 1000),
+                       desktop::whereToConnectText({Ipv4::localHost()}, 1000)};
+  for (int kind = 0; kind <= 5; ++kind) texts << notices::errorText(protocol::errorKindOf(kind));
+  using protocol::ActivationFailure;
+  for (const auto failure :
+       {ActivationFailure::PortOutOfRange, ActivationFailure::PortInUse,
+        ActivationFailure::PortNeedsAdmin, ActivationFailure::ListenFailed,
+        ActivationFailure::AddressEmpty, ActivationFailure::AddressMalformed})
+    texts << notices::activationError(failure, 1000, "host");
+  texts << notices::hostNotFound("host");
+  const QByteArray turn = notices::yourTurn(name);
+  const QByteArray won = notices::winnerSpaced(name);
+  const QByteArray with = notices::connectedWith(name);
+  QCoreApplication::removeTranslator(&english);
+  for (const QByteArray& text : texts)
+    QVERIFY2(!japanese(codec::toDisplay(text)), qPrintable(codec::toDisplay(text)));
+  QCOMPARE(turn, name + "'s turn.");
+  QCOMPARE(won, name + " wins");
+  QCOMPARE(with, "Connected with " + name);
+}
+
 void TestTranslation::rulesInBothLanguages() {
-  const auto japanese = [](const QString& text) {
-    for (const QChar c : text)
-      if ((c >= QChar(0x3040) && c <= QChar(0x30FF)) || (c >= QChar(0x4E00) && c <= QChar(0x9FFF)))
-        return true;
-    return false;
-  };
   const auto texts = [](const RulesWindow& w) {
     QString all = w.windowTitle();
     for (const QLabel* label : w.findChildren<QLabel*>()) all += label->text();

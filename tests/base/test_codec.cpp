@@ -11,6 +11,8 @@ class TestCodec : public QObject {
   void invalidBytesDisplay_data();
   void invalidBytesDisplay();
   void unencodableText();
+  void fill_data();
+  void fill();
 };
 
 void TestCodec::roundTrip_data() {
@@ -56,6 +58,29 @@ void TestCodec::unencodableText() {
   QCOMPARE(codec::fromDisplay(QString()).value_or("x"), QByteArray());
   // One "?" per character that has no CP932 form, also outside the BMP.
   QCOMPARE(sjis("名😀前"), sjis("名") + "?" + sjis("前"));
+}
+
+void TestCodec::fill_data() {
+  QTest::addColumn<QString>("pattern");
+  QTest::addColumn<QByteArrayList>("args");
+  QTest::addColumn<QByteArray>("filled");
+  // A name's bytes go in as they are, even those that do not decode.
+  QTest::newRow("name") << QString::fromUtf8("%1さんの番です。") << QByteArrayList{"Taro\x82"}
+                        << QByteArray("Taro\x82") + sjis("さんの番です。");
+  QTest::newRow("order") << QStringLiteral("%2 then %1") << QByteArrayList{"a", "b"}
+                         << QByteArray("b then a");
+  QTest::newRow("marks inside a name stay") << QStringLiteral("%1/%2") << QByteArrayList{"%2", "x"}
+                                            << QByteArray("%2/x");
+  QTest::newRow("no argument") << QStringLiteral("100% %3") << QByteArrayList{"a"}
+                               << QByteArray("100% %3");
+  QTest::newRow("at the end") << QStringLiteral("%") << QByteArrayList{} << QByteArray("%");
+}
+
+void TestCodec::fill() {
+  QFETCH(QString, pattern);
+  QFETCH(QByteArrayList, args);
+  QFETCH(QByteArray, filled);
+  QCOMPARE(codec::fill(pattern, args), filled);
 }
 
 QTEST_GUILESS_MAIN(TestCodec)
