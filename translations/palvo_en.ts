@@ -271,6 +271,18 @@ The window stays the parent and still waits for a child.</translation>
         <source>表示大(&amp;L)</source>
         <translation>&amp;Large Display</translation>
     </message>
+    <message>
+        <source>コンピュータの強さ(&amp;L)</source>
+        <translation>Computer &amp;Level</translation>
+    </message>
+    <message>
+        <source>かんたん(&amp;E)</source>
+        <translation>&amp;Easy</translation>
+    </message>
+    <message>
+        <source>ふつう(&amp;N)</source>
+        <translation>&amp;Normal</translation>
+    </message>
 </context>
 <context>
     <name>TSetupForm</name>

@@ -22,7 +22,8 @@ bot::BotSide* ComputerMatch::computer() const { return computer_.data(); }
 
 void ComputerMatch::start() {
   if (computer_ || state_.Role != Role::None) return;
-  auto* computer = new bot::BotSide(bot::Level::Careful, sjis("コンピュータ"),
+  // A name that fits in the ten bytes a name has on the wire.
+  auto* computer = new bot::BotSide(level_, QByteArrayLiteral("CPU"),
                                     QRandomGenerator::global()->generate64(), this);
   if (const auto failure = computer->listen(Ipv4::localHost(), 0)) {
     delete computer;

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "bot/strategy.h"
 #include "game/game.h"
 #include "game/player_state.h"
 
@@ -29,6 +30,11 @@ class ComputerMatch : public QObject {
   bool running() const;
   bot::BotSide* computer() const;
 
+  // How strong the computer plays from the next match on: the careful
+  // player unless chosen otherwise. Kept for the program's run only.
+  void setLevel(bot::Level level) { level_ = level; }
+  bot::Level level() const { return level_; }
+
   // Starts a match from no role. A player without a name plays as "Nodu"
   // for the match. Throws CommandError when it cannot start.
   void start();
@@ -45,5 +51,6 @@ class ComputerMatch : public QObject {
   Link& link_;
   ErrorBox showError_;
   QPointer<bot::BotSide> computer_;
+  bot::Level level_ = bot::Level::Careful;
   bool namedNodu_ = false;  // the player had no name: played as Nodu
 };

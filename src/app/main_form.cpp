@@ -1,6 +1,7 @@
 #include "app/main_form.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QKeySequence>
 #include <QFileInfo>
@@ -84,6 +85,8 @@ TMainForm::TMainForm(MessageBoxes& boxes, QWidget* parent)
   computer_ = new ComputerMatch(state, game, *link,
                                 [this](const QByteArray& message) { boxes_.showError(message); }, this);
   connect(computer_, &ComputerMatch::finished, this, &TMainForm::computerMatchFinished);
+  MenuLevelEasy->setChecked(computer_->level() == bot::Level::Random);
+  MenuLevelNormal->setChecked(computer_->level() == bot::Level::Careful);
   // Messages held back while too many boxes were open go on after one closes.
   connect(&boxes_, &MessageBoxes::closed, link.get(), &Link::resumeReading, Qt::QueuedConnection);
   // The link panel's tool tip tells the parent's player where to connect.
@@ -206,6 +209,20 @@ void TMainForm::createMenus() {
   MenuKo->setCheckable(true);
   MenuComputer = command(MenuComm, "MenuComputer", tr("コンピュータと対戦(&P)"), &TMainForm::MenuComputerClick);
   MenuComputer->setCheckable(true);
+  // Chosen before a match, for the rest of the run; not while one is played.
+  MenuLevel = MenuComm->addMenu(tr("コンピュータの強さ(&L)"));
+  MenuLevel->setObjectName("MenuLevel");
+  auto* levels = new QActionGroup(MenuLevel);
+  const auto level = [this, levels](const char* name, const QString& caption, bot::Level value) {
+    QAction* a = MenuLevel->addAction(caption);
+    a->setObjectName(name);
+    a->setCheckable(true);
+    levels->addAction(a);
+    connect(a, &QAction::triggered, this, [this, value] { computer_->setLevel(value); });
+    return a;
+  };
+  MenuLevelEasy = level("MenuLevelEasy", tr("かんたん(&E)"), bot::Level::Random);
+  MenuLevelNormal = level("MenuLevelNormal", tr("ふつう(&N)"), bot::Level::Careful);
   MenuSep21 = separator(MenuComm, "MenuSep21");
   MenuMessage = command(MenuComm, "MenuMessage", tr("メッセージ(&M)"), &TMainForm::MenuMessageClick);
   // Below the rest, so that nothing else moves: the parent's addresses and port.
@@ -359,6 +376,7 @@ void TMainForm::MenuComputerClick() {
   SyncFromLabels();
   MenuOya->setEnabled(false);
   MenuKo->setEnabled(false);
+  MenuLevel->setEnabled(false);
   computer_->start();
 }
 
@@ -366,6 +384,7 @@ void TMainForm::computerMatchFinished() {
   MenuComputer->setChecked(false);
   MenuOya->setEnabled(true);
   MenuKo->setEnabled(true);
+  MenuLevel->setEnabled(true);
   MenuComputer->setEnabled(state.Role == Role::None);
 }
 

@@ -70,6 +70,9 @@ class TMainForm : public QMainWindow,
   QAction* MenuOya = nullptr;  // become parent
   QAction* MenuKo = nullptr;   // become child
   QAction* MenuComputer = nullptr;  // play the computer (a child of it)
+  QMenu* MenuLevel = nullptr;       // how strong the computer plays
+  QAction* MenuLevelEasy = nullptr;    // random picks
+  QAction* MenuLevelNormal = nullptr;  // the careful player
   QAction* MenuSep21 = nullptr;
   QAction* MenuMessage = nullptr;
   QAction* MenuSep22 = nullptr;

@@ -56,6 +56,8 @@ class TestComputerMatch : public QObject {
   void wholeGamesAsAgainstAPerson();
   void choosingAgainEndsLikeADisconnect();
   void notAvailableWhileAnotherRoleIsChosen();
+  void levelChosenForTheRun_data();
+  void levelChosenForTheRun();
 };
 
 void TestComputerMatch::initTestCase() {
@@ -106,9 +108,9 @@ void TestComputerMatch::wholeGamesAsAgainstAPerson() {
   // The first game starts at once, with the child's turn.
   QTRY_VERIFY_WITH_TIMEOUT(form.state.CardNumbers[0] != 0 && !form.state.GameOver, 5000);
   QCOMPARE(form.StatusBar1->text(1), sjis("接続"));
-  // The computer's name as the wire carries it: ten bytes at most.
-  QTRY_COMPARE(form.state.OpponentName, sjis("コンピュー"));
-  QVERIFY(boxes.has(sjis("コンピューさんと接続")));
+  // The computer's name fits in the ten bytes the wire carries.
+  QTRY_COMPARE(form.state.OpponentName, QByteArray("CPU"));
+  QVERIFY(boxes.has(sjis("CPUさんと接続")));
   QCOMPARE(computer->state.OpponentName, playsAs);
 
   const int games = 3;
@@ -122,7 +124,7 @@ void TestComputerMatch::wholeGamesAsAgainstAPerson() {
     QVERIFY(form.state.GameOver);
     // The result's box, as against a person.
     const int results = countBoxes(boxes, playsAs + sjis("さんの勝ち")) +
-                        countBoxes(boxes, sjis("コンピューさんの勝ち")) +
+                        countBoxes(boxes, sjis("CPUさんの勝ち")) +
                         countBoxes(boxes, sjis("　引き分け　")) +
                         countBoxes(boxes, sjis("Drow \n引き分け"));
     QCOMPARE(results, game);
@@ -136,7 +138,7 @@ void TestComputerMatch::wholeGamesAsAgainstAPerson() {
   // A chat is answered with one polite line.
   boxes.inputAnswers = {sjis("よろしく")};
   form.MenuMessage->trigger();
-  const QByteArray answer = "Message: " + sjis("コンピュータ さんから\n") + messages::chatThanks();
+  const QByteArray answer = "Message: " + sjis("CPU さんから\n") + messages::chatThanks();
   QTRY_VERIFY(boxes.has(answer));
   QCOMPARE(form.state.UserName, playsAs);
 }
@@ -200,6 +202,47 @@ void TestComputerMatch::notAvailableWhileAnotherRoleIsChosen() {
   form.MenuOya->trigger();
   QCOMPARE(form.state.Role, Role::Parent);
   QVERIFY(!form.MenuComputer->isEnabled());
+}
+
+void TestComputerMatch::levelChosenForTheRun_data() {
+  QTest::addColumn<QString>("item");  // the level item chosen, or none
+  QTest::addColumn<int>("level");
+  QTest::newRow("normal unless chosen") << QString() << int(bot::Level::Careful);
+  QTest::newRow("easy") << "MenuLevelEasy" << int(bot::Level::Random);
+  QTest::newRow("normal") << "MenuLevelNormal" << int(bot::Level::Careful);
+}
+
+void TestComputerMatch::levelChosenForTheRun() {
+  QFETCH(QString, item);
+  QFETCH(int, level);
+  RecordingBoxes boxes;
+  TMainForm form(boxes);
+  form.state.UserName = "Taro";
+  form.setNameCaption("Taro");
+  QCOMPARE(form.MenuLevel->menuAction()->text(), QStringLiteral("コンピュータの強さ(&L)"));
+  QCOMPARE(form.MenuLevel->actions(), (QList<QAction*>{form.MenuLevelEasy, form.MenuLevelNormal}));
+  QCOMPARE(form.MenuLevelEasy->text(), QStringLiteral("かんたん(&E)"));
+  QCOMPARE(form.MenuLevelNormal->text(), QStringLiteral("ふつう(&N)"));
+  QVERIFY(form.MenuLevelNormal->isChecked());
+  if (!item.isEmpty()) form.findChild<QAction*>(item)->trigger();
+  // One check mark, on the level chosen.
+  QCOMPARE(form.MenuLevelEasy->isChecked(), level == int(bot::Level::Random));
+  QCOMPARE(form.MenuLevelNormal->isChecked(), level == int(bot::Level::Careful));
+
+  // Every match of the run plays at that level; it cannot change during one.
+  for (int match = 0; match < 2; ++match) {
+    form.MenuComputer->trigger();
+    auto* computer = form.findChild<bot::BotSide*>();
+    QVERIFY(computer);
+    QCOMPARE(int(computer->player.level()), level);
+    QVERIFY(!form.MenuLevel->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(form.state.CardNumbers[0] != 0, 5000);
+    playOut(form);
+    QVERIFY(form.state.GameOver);
+    form.MenuComputer->trigger();
+    QVERIFY(form.MenuLevel->isEnabled());
+    QTRY_VERIFY(!form.findChild<bot::BotSide*>());
+  }
 }
 
 QTEST_MAIN(TestComputerMatch)

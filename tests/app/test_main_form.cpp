@@ -93,7 +93,8 @@ void TestMainForm::menuTree_data() {
   // Separators show as "-".
   QTest::newRow("操作") << "操作(&O)" << QStringList{"開始(&S)", "-", "ﾊﾞｰｼﾞｮﾝ(&A)", "-", "終了(&X)"};
   QTest::newRow("通信") << "通信(&C)"
-                      << QStringList{"親になる(後攻)(&S)", "子になる(先行)(&C)", "コンピュータと対戦(&P)", "-",
+                      << QStringList{"親になる(後攻)(&S)", "子になる(先行)(&C)", "コンピュータと対戦(&P)",
+                                     "コンピュータの強さ(&L)", "-",
                                      "メッセージ(&M)",
                                      "-", "接続先を表示(&W)", "親を探す(&F)", "ブラウザで招待(&B)"};
   QTest::newRow("設定") << "設定(&S)"
