@@ -400,15 +400,15 @@ Port: %2</translation>
     </message>
     <message>
         <source>接続</source>
-        <translation>Connected</translation>
+        <translation>Online</translation>
     </message>
     <message>
         <source>切断</source>
-        <translation>Disconnected</translation>
+        <translation>Offline</translation>
     </message>
     <message>
         <source>検索中</source>
-        <translation>Looking up</translation>
+        <translation>Finding</translation>
     </message>
     <message>
         <source>回線エラー</source>

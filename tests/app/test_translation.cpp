@@ -219,9 +219,16 @@ void TestTranslation::windowsInEnglish() {
   for (const auto why : {Browser::Unavailable::NoSystemBus, Browser::Unavailable::NoAvahi,
                          Browser::Unavailable::AvahiStopped, Browser::Unavailable::Failed})
     shown << FindParentDialog::unavailableText(why);
+  // The link's state fits its status panel, as the Japanese word does.
+  const QStringList linkStates{codec::toDisplay(notices::linkConnected()),
+                               codec::toDisplay(notices::linkClosed()),
+                               codec::toDisplay(notices::linkLookingUp())};
   QCoreApplication::removeTranslator(&english);
   settings::setSettingsFilePath(QString());
   for (const QString& text : shown) QVERIFY2(!japanese(text), qPrintable(text));
+  const int room = form.StatusBar1->panelWidth(1) - 6;  // inside its frame and margins
+  for (const QString& text : linkStates)
+    QVERIFY2(form.StatusBar1->fontMetrics().horizontalAdvance(text) <= room, qPrintable(text));
   QCOMPARE(form.MenuOpe->title(), QStringLiteral("&Game"));
   QCOMPARE(setup.windowTitle(), QStringLiteral("Settings"));
 }
