@@ -272,6 +272,24 @@ def two_players(session, program):
     t.pick(oya)
     session.keep("mid-game")
 
+    # A stranger beside the game: its Name is answered with a chat notice
+    # that the game is busy and its connection is closed; its pick and chat
+    # open no box and change no cell on the parent's card.
+    before = dict(t.cards)
+    with socket.create_connection(("127.0.0.1", port), timeout=5) as s:
+        s.sendall(b"Message: evil\0Send 1\0Name evil\0")
+        answer = b""
+        while chunk := s.recv(4096):
+            answer += chunk
+    if not (answer.startswith(b"Message: Oya ") and answer.endswith(b"\0") and answer.count(b"\0") == 1):
+        raise Failure(f"a stranger's Name was answered with {answer!r}, not one chat notice")
+    time.sleep(0.5)
+    if oya.other_windows():
+        raise Failure(f"a stranger opened a box on the parent: {oya.other_windows()}")
+    t.look()
+    if t.cards != before:
+        raise Failure(f"a stranger changed the cards: {t.cards}, before {before}")
+
     # The large card on both sides: the same cells and colours, larger.
     for p in t.sides:
         p.menu("s", "l")
