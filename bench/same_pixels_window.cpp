@@ -2,7 +2,8 @@
 // exactly the pixels of palvo's first window (menu bar, title, the olive
 // card panel, the status bar's sunken panels, the IPA Gothic font), with
 // nothing else of Palvo behind it: no settings file, no link, no dialogs,
-// no icon. Any program that shows that window pays at least this much;
+// no program icon. The menu bar's extension arrow is palvo's, drawn in
+// code (Fusion's own would be read through every image plugin). Any program that shows that window pays at least this much;
 // tools/bench.sh compares the two windows' screenshots before it times them.
 #include <QApplication>
 #include <QFont>
@@ -10,7 +11,10 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QResizeEvent>
+
+#include "app/program_icon.h"
 
 namespace {
 
@@ -54,10 +58,21 @@ class Client : public QWidget {
   }
 };
 
+class ArrowStyle : public QProxyStyle {
+ public:
+  QIcon standardIcon(StandardPixmap icon, const QStyleOption* option,
+                     const QWidget* widget) const override {
+    if (icon == SP_ToolBarHorizontalExtensionButton) return menuExtensionIcon(Qt::Horizontal);
+    if (icon == SP_ToolBarVerticalExtensionButton) return menuExtensionIcon(Qt::Vertical);
+    return QProxyStyle::standardIcon(icon, option, widget);
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  app.setStyle(new ArrowStyle);
   QFont::insertSubstitution(QString::fromUtf8("ＭＳ Ｐゴシック"), "IPAPGothic");
   QMainWindow window;
   window.setWindowTitle("Palvo  Nodu");
@@ -84,7 +99,7 @@ int main(int argc, char** argv) {
 
   QMenuBar* menus = window.menuBar();
   menus->setAutoFillBackground(true);
-  for (const char* caption : {"操作(&O)", "通信(&C)", "設定(&S)"}) menus->addMenu(QString::fromUtf8(caption));
+  for (const char* caption : {"操作(&O)", "通信(&C)", "設定(&S)", "ヘルプ(&H)"}) menus->addMenu(QString::fromUtf8(caption));
 
   // The window's outer 180 x 250 less the frame the sizes were given with.
   const int height = menus->sizeHint().height() + 250 - 46;
