@@ -166,28 +166,32 @@ void TcpConnection::onReadable() {
     readable_->setEnabled(false);
     return;
   }
-  int waiting = 0;
-  if (::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting == 0) {
-    // Readable with nothing to read: the peer's end (recv's 0, or its
-    // error: a reset), found here once, not at every read.
-    char probe;
-    const ssize_t n = ::recv(fd_, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (n > 0) {
-      waiting = 1;
-    } else {
-      const int error = n == 0 ? 0 : errno;
-      if (n < 0 && wouldBlock(error)) return;
-      takeEnd(error, protocol::SocketActivity::Other);
-      return;
-    }
+  drained_ = false;
+  {
+    ConnectionHold keep(this);
+    emit readEvent(this);
+    if (!keep.get() || !isConnected()) return;
   }
-  ConnectionHold keep(this);
-  emit readEvent(this);
-  // A link that stopped reading (too many boxes open) left bytes waiting:
-  // the notifier rests until it reads again and finds nothing more
-  // (receiveLength), instead of waking the loop again and again.
-  if (!keep.get() || !isConnected()) return;
-  if (::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0) readable_->setEnabled(false);
+  // The reader read until the system had nothing more: nothing to look
+  // for (an end that comes later wakes the notifier again).
+  if (drained_) return;
+  int waiting = 0;
+  if (::ioctl(fd_, FIONREAD, &waiting) != 0) return;
+  if (waiting > 0) {
+    // A link that stopped reading (too many boxes open) left bytes waiting:
+    // the notifier rests until it reads again and finds nothing more
+    // (receiveLength or receive), instead of waking the loop again and again.
+    readable_->setEnabled(false);
+    return;
+  }
+  // Readable with nothing to read and nobody who read to its end: the
+  // peer's end (recv's 0, or its error: a reset).
+  char probe;
+  const ssize_t n = ::recv(fd_, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+  if (n > 0) return;
+  const int error = n == 0 ? 0 : errno;
+  if (n < 0 && wouldBlock(error)) return;
+  takeEnd(error, protocol::SocketActivity::Other);
 }
 
 void TcpConnection::takeEnd(int systemError, protocol::SocketActivity activity) {
@@ -242,6 +246,7 @@ qint64 TcpConnection::receive(char* buffer, qint64 count) {
   if (n > 0) return n;
   const int error = n == 0 ? 0 : errno;
   if (n < 0 && wouldBlock(error)) {
+    drained_ = true;
     readable_->setEnabled(true);
     return -1;
   }

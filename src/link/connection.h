@@ -146,7 +146,8 @@ class ConnectionHold {
 // link does not read, the system's buffers fill and TCP holds the peer back.
 //
 // Reading: when bytes arrive the read event is raised from the notifier,
-// at once (no queued pass of the loop). When the link leaves bytes unread
+// at once (no queued pass of the loop); a reader that reads until receive
+// finds nothing more costs no further call. When the link leaves bytes unread
 // (too many boxes open) the notifier rests until the link has read
 // everything (receiveLength or receive found nothing more), so it is not
 // woken again and again. The end of the peer's side is
@@ -192,6 +193,8 @@ class TcpConnection : public Connection {
 
   int fd_ = -1;
   State state_ = State::Unconnected;
+  // A receive found nothing more since the read event was raised.
+  bool drained_ = false;
   QSocketNotifier* readable_ = nullptr;
   QSocketNotifier* writable_ = nullptr;
   // An error that has not been raised yet, with the kind it had when it

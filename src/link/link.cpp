@@ -206,6 +206,10 @@ void Link::readMessages(Connection* socket, Role side) {
   // Every complete message is handled, in the order it came, however TCP
   // cut the bytes. A message's boxes may let this run again, nested, for
   // the same connection: the framer hands each message out once.
+  // Whether the system may hold more bytes than were read: unknown at first
+  // and after a message (its boxes run the loop); not after a read that
+  // took less than it could.
+  bool mayHoldMore = true;
   while (keep.get() && !socket->ended()) {
     if (events_.openBoxCount() >= MaxOpenBoxes) {
       // Leave the rest where it is (in the framer and in the socket) until
@@ -218,8 +222,10 @@ void Link::readMessages(Connection* socket, Role side) {
     if (auto text = socket->framer().next()) {
       // Should this message open a box, what follows it is taken up from
       // the box's event loop, as if it had arrived on its own.
-      if (socket->framer().hasMessage() || socket->receiveLength() > 0) queueRead(socket, side);
+      if (socket->framer().hasMessage() || (mayHoldMore && socket->receiveLength() > 0))
+        queueRead(socket, side);
       dispatch(socket, side, *text);
+      mayHoldMore = true;
       continue;
     }
     if (socket->framer().overflowed()) {
@@ -232,10 +238,11 @@ void Link::readMessages(Connection* socket, Role side) {
       socket->finishAfterPeerClose();
       return;
     }
-    const qint64 waiting = socket->receiveLength();
-    if (waiting <= 0) return;
-    QByteArray buffer(static_cast<qsizetype>(std::min(waiting, ReadChunk)), Qt::Uninitialized);
-    const qint64 received = socket->receive(buffer.data(), buffer.size());
+    // Read until the system has nothing more (no need to ask first how
+    // much is waiting: a read says it, and finds the peer's end too).
+    if (!socket->isConnected()) return;
+    char buffer[ReadChunk];
+    const qint64 received = socket->receive(buffer, ReadChunk);
     if (received == 0) {
       const bool stranger = side == Role::Parent && socket != peer_;
       socket->close();
@@ -243,7 +250,8 @@ void Link::readMessages(Connection* socket, Role side) {
       return;
     }
     if (received < 0) return;
-    socket->framer().append(buffer.constData(), static_cast<qsizetype>(received));
+    mayHoldMore = received == ReadChunk;
+    socket->framer().append(buffer, static_cast<qsizetype>(received));
   }
 }
 
