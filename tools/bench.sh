@@ -34,6 +34,9 @@ cleanup() {
 }
 trap cleanup EXIT
 export XDG_RUNTIME_DIR="$work/runtime"
+# The Japanese window whatever the machine's language: the same-pixels
+# program draws that one.
+export LANGUAGE=ja
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # Start-up is measured on a real X display when Xvfb is there: a private
