@@ -7,7 +7,7 @@
 namespace web {
 
 // Each module is scale pixels square; a null image when the text does not
-// fit in a QR code.
+// fit in a QR code, or when libqrencode cannot be loaded.
 QImage qrCode(const QString& text, int scale);
 
 }  // namespace web
