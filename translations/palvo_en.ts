@@ -283,6 +283,26 @@ The window stays the parent and still waits for a child.</translation>
         <source>ふつう(&amp;N)</source>
         <translation>&amp;Normal</translation>
     </message>
+    <message>
+        <source>自分</source>
+        <translation>You</translation>
+    </message>
+    <message>
+        <source>相手</source>
+        <translation>Opponent</translation>
+    </message>
+    <message>
+        <source>自分の勝ち数</source>
+        <translation>Games you have won</translation>
+    </message>
+    <message>
+        <source>相手の勝ち数</source>
+        <translation>Games your opponent has won</translation>
+    </message>
+    <message>
+        <source>切断(&amp;D)</source>
+        <translation>&amp;Disconnect</translation>
+    </message>
 </context>
 <context>
     <name>TSetupForm</name>
@@ -483,6 +503,22 @@ Check the parent computer&apos;s name or address in Settings &gt; Edit</translat
     <message>
         <source>メッセージの入力</source>
         <translation>Type a message</translation>
+    </message>
+    <message>
+        <source>相手の番です。</source>
+        <translation>Your opponent&apos;s turn.</translation>
+    </message>
+    <message>
+        <source>ポート %1 で待機中</source>
+        <translation>Waiting on port %1</translation>
+    </message>
+    <message>
+        <source>対戦の途中で%1さんとの接続が切れました</source>
+        <translation>%1 left in the middle of the game.</translation>
+    </message>
+    <message>
+        <source>親が待ち受けているか、アドレスとポート番号が親と同じか確かめて下さい</source>
+        <translation>Check that the parent is waiting, and that you use its address and port.</translation>
     </message>
 </context>
 </TS>

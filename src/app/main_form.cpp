@@ -167,6 +167,20 @@ void TMainForm::createControls() {
 
   StatusBar1 = new StatusBar(client_);
   client->bar = StatusBar1;
+  // Whose count is whose: a word beside each in the large size, a tool tip
+  // in either.
+  const int own = static_cast<int>(StatusPanel::OwnWins);
+  const int opponents = static_cast<int>(StatusPanel::OpponentWins);
+  StatusBar1->setLabel(own, tr("自分"));
+  StatusBar1->setLabel(opponents, tr("相手"));
+  StatusBar1->setToolTipText(own, tr("自分の勝ち数"));
+  StatusBar1->setToolTipText(opponents, tr("相手の勝ち数"));
+  // The link's panel as wide as its words in the window's language.
+  StatusBar1->setFont(font());
+  StatusBar1->fitNormalWidth(static_cast<int>(StatusPanel::Link),
+                             {codec::toDisplay(notices::linkConnected()),
+                              codec::toDisplay(notices::linkClosed()),
+                              codec::toDisplay(notices::linkLookingUp())});
 }
 
 void TMainForm::createMenus() {
@@ -223,6 +237,8 @@ void TMainForm::createMenus() {
   };
   MenuLevelEasy = level("MenuLevelEasy", tr("かんたん(&E)"), bot::Level::Random);
   MenuLevelNormal = level("MenuLevelNormal", tr("ふつう(&N)"), bot::Level::Careful);
+  MenuDisconnect = command(MenuComm, "MenuDisconnect", tr("切断(&D)"), &TMainForm::MenuDisconnectClick);
+  MenuDisconnect->setEnabled(false);
   MenuSep21 = separator(MenuComm, "MenuSep21");
   MenuMessage = command(MenuComm, "MenuMessage", tr("メッセージ(&M)"), &TMainForm::MenuMessageClick);
   // Below the rest, so that nothing else moves: the parent's addresses and port.
@@ -237,6 +253,7 @@ void TMainForm::createMenus() {
     MenuWhere->setEnabled(link && link->isListening());
     MenuFind->setEnabled(state.Role == Role::None && !computer_->running());
     MenuBrowser->setEnabled(mayInvite());
+    MenuDisconnect->setEnabled(state.Role != Role::None || computer_->running());
   });
 
   MenuOption = bar->addMenu(tr("設定(&S)"));
@@ -297,7 +314,7 @@ void TMainForm::MenuExitClick() {
   // Asked before the connection goes: a player who cancels plays on.
   if (!mayQuit()) return;
   quitAgreed_ = true;
-  link->endRole();
+  endRoleHere();
   close();
 }
 
@@ -353,8 +370,9 @@ void TMainForm::MenuOyaClick() {
   const int32_t port = state.Port;
   if (const auto failure = link->becomeParent(port))
     throw CommandError(notices::activationError(*failure, port));
-  // Offered on the LAN while it listens (where an Avahi daemon runs).
   if (!link->isListening()) return;
+  showWaiting();
+  // Offered on the LAN while it listens (where an Avahi daemon runs).
   if (!announcement_) announcement_ = std::make_unique<discovery::ParentAnnouncement>();
   announcement_->listening(codec::toDisplay(state.UserName), link->listeningPort());
 }
@@ -369,7 +387,7 @@ void TMainForm::MenuKoClick() {
 
 void TMainForm::MenuComputerClick() {
   if (computer_->running()) {
-    computer_->finish();
+    endRoleHere();
     return;
   }
   if (state.Role != Role::None) return;
@@ -380,7 +398,28 @@ void TMainForm::MenuComputerClick() {
   computer_->start();
 }
 
+void TMainForm::MenuDisconnectClick() {
+  if (state.Role == Role::None && !computer_->running()) return;
+  endRoleHere();
+  setStatusText(StatusPanel::Link, notices::linkClosed());
+}
+
+void TMainForm::endRoleHere() {
+  const bool wasEnding = std::exchange(endingRole_, true);
+  if (computer_->running()) {
+    computer_->finish();
+  } else {
+    // A browser guest's program plays on no parent's port.
+    if (invite_ && state.Role == Role::Parent) invite_->stop();
+    link->endRole();
+  }
+  endingRole_ = wasEnding;
+  gameUnderWay_ = false;
+  departureDue_ = false;
+}
+
 void TMainForm::computerMatchFinished() {
+  MenuDisconnect->setEnabled(state.Role != Role::None);
   MenuComputer->setChecked(false);
   MenuOya->setEnabled(true);
   MenuKo->setEnabled(true);
@@ -575,6 +614,7 @@ void TMainForm::MenuLargeClick() {
     setPointSize(LabelName, 24);
     PanelLeft->setGeometry(15, 40, 290, 290);
     LayoutCells();
+    StatusBar1->setLarge(true);
   } else {
     LabelTitle->setGeometry(8, 2, 55, 15);
     setPointSize(LabelTitle, 12);
@@ -582,6 +622,7 @@ void TMainForm::MenuLargeClick() {
     setPointSize(LabelName, 12);
     LayoutCells();
     PanelLeft->setGeometry(7, 20, 156, 156);
+    StatusBar1->setLarge(false);
     setOuterHeight(250);
     setOuterWidth(180);
   }
@@ -591,6 +632,20 @@ void TMainForm::MenuLargeClick() {
 
 void TMainForm::setStatusText(StatusPanel panel, const QByteArray& text) {
   StatusBar1->setText(static_cast<int>(panel), text);
+}
+
+void TMainForm::showWaiting() {
+  if (state.Role != Role::Parent || !link->isListening()) return;
+  waitingShown_ = notices::waiting(link->listeningPort());
+  setStatusText(StatusPanel::Game, waitingShown_);
+}
+
+void TMainForm::clearWaiting() {
+  // Unless a game's text has taken its place.
+  if (waitingShown_.isEmpty()) return;
+  if (StatusBar1->text(static_cast<int>(StatusPanel::Game)) == waitingShown_)
+    setStatusText(StatusPanel::Game, QByteArray());
+  waitingShown_.clear();
 }
 
 void TMainForm::okBox(const QByteArray& text, const QByteArray& caption) {
@@ -620,13 +675,15 @@ void TMainForm::cellMarked(int index, int32_t mark) {
 void TMainForm::startAvailable(bool available) { MenuStart->setEnabled(available); }
 
 void TMainForm::gameStarted(bool myTurn) {
+  gameUnderWay_ = true;
   setStatusText(StatusPanel::Game, notices::started());
-  if (myTurn) setStatusText(StatusPanel::Game, notices::yourTurn(state.UserName));
+  // Whose turn it is, on either side.
+  setStatusText(StatusPanel::Game, myTurn ? notices::yourTurn(state.UserName) : notices::opponentsTurn(state.OpponentName));
 }
 
 void TMainForm::yourTurn() { setStatusText(StatusPanel::Game, notices::yourTurn(state.UserName)); }
 
-void TMainForm::turnPassed() { setStatusText(StatusPanel::Game, QByteArray()); }
+void TMainForm::turnPassed() { setStatusText(StatusPanel::Game, notices::opponentsTurn(state.OpponentName)); }
 
 void TMainForm::pickRefused(PickRefusal why) {
   questionBox(why == PickRefusal::NotYourTurn ? notices::notYourTurn() : notices::cellUsed(),
@@ -639,23 +696,29 @@ void TMainForm::winningLines(const QList<LineOfCells>& lines) {
 }
 
 void TMainForm::gameWon() {
+  gameUnderWay_ = false;
   setStatusText(StatusPanel::Game, notices::winner(state.UserName));
   setStatusText(StatusPanel::OwnWins, QByteArray::number(state.OwnWins));
   questionBox(notices::winner(state.UserName), notices::confirm());
 }
 
 void TMainForm::gameDrawn() {
+  gameUnderWay_ = false;
   setStatusText(StatusPanel::Game, notices::drawStatus());
   questionBox(notices::drawBox(), notices::confirm());
 }
 
 void TMainForm::gameLost() {
+  gameUnderWay_ = false;
   setStatusText(StatusPanel::Game, notices::winnerSpaced(state.OpponentName));
   setStatusText(StatusPanel::OpponentWins, QByteArray::number(state.OpponentWins));
   questionBox(notices::winner(state.OpponentName), notices::confirm());
 }
 
-void TMainForm::drawReported(const QByteArray& text) { okBox(text, notices::confirm()); }
+void TMainForm::drawReported(const QByteArray& text) {
+  gameUnderWay_ = false;
+  okBox(text, notices::confirm());
+}
 
 void TMainForm::opponentReady(const QByteArray& text) { okBox(text, notices::confirm()); }
 
@@ -664,6 +727,7 @@ void TMainForm::chatReceived(const QByteArray& text) { okBox(text, notices::conf
 // --- LinkEvents -----------------------------------------------------------------------
 
 void TMainForm::roleTaken(Role role) {
+  MenuDisconnect->setEnabled(true);
   if (role == Role::Parent) {
     MenuOya->setChecked(true);
     MenuKo->setChecked(false);
@@ -684,8 +748,10 @@ void TMainForm::roleTaken(Role role) {
 }
 
 void TMainForm::roleEnded(Role role) {
+  MenuDisconnect->setEnabled(state.Role != Role::None || computer_->running());
   if (role == Role::Parent) {
     MenuOya->setChecked(false);
+    clearWaiting();
     // Every role command is available again, the computer's too (after a
     // listen that failed as well as after a parent's end).
     MenuComputer->setEnabled(state.Role == Role::None);
@@ -714,7 +780,10 @@ void TMainForm::roleEnded(Role role) {
 
 void TMainForm::lookingUp() { setStatusText(StatusPanel::Link, notices::linkLookingUp()); }
 
-void TMainForm::connected() { setStatusText(StatusPanel::Link, notices::linkConnected()); }
+void TMainForm::connected() {
+  setStatusText(StatusPanel::Link, notices::linkConnected());
+  clearWaiting();
+}
 
 void TMainForm::readyToStart() { MenuStart->setEnabled(true); }
 
@@ -726,7 +795,16 @@ void TMainForm::namesExchanged() {
 
 void TMainForm::disconnected() {
   setStatusText(StatusPanel::Link, notices::linkClosed());
-  if (state.Role != Role::Parent || !announcement_) return;
+  if (std::exchange(gameUnderWay_, false) && !endingRole_) {
+    // Told from the loop, once the link has done with this end; an error
+    // box about it, should one come first, says enough.
+    departureDue_ = true;
+    QMetaObject::invokeMethod(this, [this] { departureNoticed(); }, Qt::QueuedConnection);
+  }
+  if (state.Role != Role::Parent || endingRole_) return;
+  // Still listening: waiting for the next child.
+  showWaiting();
+  if (!announcement_) return;
   // Offered again once its child has gone (the link picks the next
   // connection after this event).
   QMetaObject::invokeMethod(
@@ -735,6 +813,11 @@ void TMainForm::disconnected() {
         if (state.Role == Role::Parent && announcement_ && !childPlaying()) announcement_->childLeft();
       },
       Qt::QueuedConnection);
+}
+
+void TMainForm::departureNoticed() {
+  if (!std::exchange(departureDue_, false)) return;
+  okBox(notices::opponentLeft(state.OpponentName), notices::confirm());
 }
 
 bool TMainForm::childPlaying() const {
@@ -747,12 +830,21 @@ void TMainForm::lookupFailed(const QByteArray& name) {
 }
 
 void TMainForm::connectionError(protocol::ErrorKind kind) {
-  okBox(notices::errorText(kind), notices::confirm());
+  departureDue_ = false;
+  QByteArray text = notices::errorText(kind);
+  // A refused connection says what to look at.
+  if (kind == protocol::ErrorKind::Connect)
+    text += '\n' + notices::connectErrorHint();
+  okBox(text, notices::confirm());
 }
 
-void TMainForm::sendFailed() { okBox(notices::lineError(), notices::confirmPlain()); }
+void TMainForm::sendFailed() {
+  departureDue_ = false;
+  okBox(notices::lineError(), notices::confirmPlain());
+}
 
 void TMainForm::receiveFailed(Role side) {
+  departureDue_ = false;
   // The child's box has no full-width space in its caption, the parent's has.
   okBox(notices::lineError(), side == Role::Child ? notices::confirmPlain() : notices::confirm());
 }

@@ -73,6 +73,7 @@ class TMainForm : public QMainWindow,
   QMenu* MenuLevel = nullptr;       // how strong the computer plays
   QAction* MenuLevelEasy = nullptr;    // random picks
   QAction* MenuLevelNormal = nullptr;  // the careful player
+  QAction* MenuDisconnect = nullptr;  // ends the role held, whichever it is
   QAction* MenuSep21 = nullptr;
   QAction* MenuMessage = nullptr;
   QAction* MenuSep22 = nullptr;
@@ -122,6 +123,9 @@ class TMainForm : public QMainWindow,
   void MenuKoClick();
   // Starts a match against the computer player, or ends the one running.
   void MenuComputerClick();
+  // Ends the role held: the parent stops listening and lets its child go,
+  // the child (of a person or of the computer) closes its connection.
+  void MenuDisconnectClick();
   void MenuAboutClick();
   void MenuMessageClick();
   void MenuWhereClick();
@@ -227,6 +231,15 @@ class TMainForm : public QMainWindow,
   bool mayInvite() const;
   void inviteReady(const QStringList& urls);
   void inviteFailed(const QString& why);
+  // Ends the role (or the computer match) from this side: its connection's
+  // end is no news to the player.
+  void endRoleHere();
+  // The game status while the parent listens with no child: the port.
+  void showWaiting();
+  void clearWaiting();
+  // The other side left in the middle of a game: told once, unless an
+  // error box about the same end comes first.
+  void departureNoticed();
 
   // The name, address and port as the settings file last had them.
   struct SavedValues {
@@ -249,6 +262,11 @@ class TMainForm : public QMainWindow,
   // Made on first use, so that nothing talks to D-Bus at start.
   FindParentDialog* findParent_ = nullptr;
   std::unique_ptr<discovery::ParentAnnouncement> announcement_;
+  bool endingRole_ = false;   // this side is ending its role right now
+  bool gameUnderWay_ = false;  // dealt here, no result yet
+  bool departureDue_ = false;  // the box about the other side's leaving
+  QByteArray waitingShown_;    // the waiting text the game panel shows
+
   // The dialogs this window made itself.
   std::unique_ptr<TSetupForm> ownSetupForm_;
   std::unique_ptr<TAboutForm> ownAboutForm_;

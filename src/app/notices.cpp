@@ -22,6 +22,11 @@ QByteArray confirmPlain() { return text(Notices::tr("確認")); }
 
 QByteArray started() { return text(Notices::tr("開始")); }
 QByteArray yourTurn(const QByteArray& name) { return codec::fill(Notices::tr("%1さんの番です。"), {name}); }
+QByteArray opponentsTurn(const QByteArray& name) {
+  if (name.isEmpty()) return text(Notices::tr("相手の番です。"));
+  return yourTurn(name);
+}
+QByteArray waiting(int port) { return text(Notices::tr("ポート %1 で待機中").arg(port)); }
 QByteArray winner(const QByteArray& name) { return codec::fill(Notices::tr("%1さんの勝ち"), {name}); }
 QByteArray winnerSpaced(const QByteArray& name) { return codec::fill(Notices::tr("%1 さんの勝ち"), {name}); }
 QByteArray drawStatus() { return text(Notices::tr("引き分け")); }
@@ -31,6 +36,10 @@ QByteArray cellUsed() { return text(Notices::tr("　すでに使用済み　別�
 QByteArray nameRequired() { return text(Notices::tr("　名前の入力をして下さい。　")); }
 QByteArray notConnected() { return text(Notices::tr("接続されてません")); }
 QByteArray connectedWith(const QByteArray& name) { return codec::fill(Notices::tr("%1さんと接続"), {name}); }
+
+QByteArray opponentLeft(const QByteArray& name) {
+  return codec::fill(Notices::tr("対戦の途中で%1さんとの接続が切れました"), {name});
+}
 
 QByteArray linkConnected() { return text(Notices::tr("接続")); }
 QByteArray linkClosed() { return text(Notices::tr("切断")); }
@@ -49,6 +58,10 @@ QByteArray errorText(protocol::ErrorKind kind) {
     case ErrorKind::Accept: break;
   }
   return lineError();
+}
+
+QByteArray connectErrorHint() {
+  return text(Notices::tr("親が待ち受けているか、アドレスとポート番号が親と同じか確かめて下さい"));
 }
 
 namespace {

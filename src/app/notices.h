@@ -17,6 +17,10 @@ QByteArray confirmPlain();
 
 QByteArray started();                               // 開始
 QByteArray yourTurn(const QByteArray& name);        // …さんの番です。
+// The opponent's turn, as the own turn is shown; without a name, 相手の番です。
+QByteArray opponentsTurn(const QByteArray& name);
+// The listening parent with no child: the port it waits on.
+QByteArray waiting(int port);
 QByteArray winner(const QByteArray& name);          // …さんの勝ち
 QByteArray winnerSpaced(const QByteArray& name);    // … さんの勝ち (status panel)
 QByteArray drawStatus();                            // 引き分け
@@ -26,6 +30,8 @@ QByteArray cellUsed();
 QByteArray nameRequired();
 QByteArray notConnected();                          // 接続されてません
 QByteArray connectedWith(const QByteArray& name);  // …さんと接続
+// The other side's connection ended in the middle of a game.
+QByteArray opponentLeft(const QByteArray& name);
 
 // Status panel 1.
 QByteArray linkConnected();  // 接続
@@ -35,6 +41,8 @@ QByteArray linkLookingUp();  // 検索中
 QByteArray lineError();  // 回線エラー
 // The box for a connection's error of a kind.
 QByteArray errorText(protocol::ErrorKind kind);
+// The line after a refused connection's error text: what to check.
+QByteArray connectErrorHint();
 // Why a role could not be taken up, and what to do about it.
 QByteArray activationError(protocol::ActivationFailure failure, int32_t port,
                            const QByteArray& address = QByteArray());

@@ -18,11 +18,8 @@ bool WhereToConnectTip::eventFilter(QObject* watched, QEvent* event) {
   const auto* help = static_cast<QHelpEvent*>(event);
   const QRect panel = bar_->panelRect(LinkPanel);
   const std::optional<quint16> port = listeningPort_();
-  if (!port || !panel.contains(help->pos())) {
-    QToolTip::hideText();
-    event->ignore();
-    return true;
-  }
+  // Elsewhere, the bar's own tips.
+  if (!port || !panel.contains(help->pos())) return false;
   QToolTip::showText(help->globalPos(),
                      codec::toDisplay(desktop::whereToConnectText(
                          desktop::localConnectAddresses(), *port)),

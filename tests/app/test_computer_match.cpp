@@ -157,7 +157,9 @@ void TestComputerMatch::choosingAgainEndsLikeADisconnect() {
     QVERIFY(computer);
     boxes.clear();
 
-    form.MenuComputer->trigger();
+    // Chosen again, or 切断: the game under way ends without a box.
+    QVERIFY(form.MenuDisconnect->isEnabled());
+    (match == 0 ? form.MenuComputer : form.MenuDisconnect)->trigger();
     QCOMPARE(form.StatusBar1->text(1), sjis("切断"));
     QCOMPARE(form.state.Role, Role::None);
     QVERIFY(!form.MenuComputer->isChecked());
@@ -168,6 +170,7 @@ void TestComputerMatch::choosingAgainEndsLikeADisconnect() {
     QVERIFY(form.MenuOya->isEnabled());
     QVERIFY(form.MenuKo->isEnabled());
     QVERIFY(form.MenuComputer->isEnabled());
+    QVERIFY(!form.MenuDisconnect->isEnabled());
     QVERIFY(form.state.UserName.isEmpty());
   }
 }

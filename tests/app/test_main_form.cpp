@@ -1,5 +1,6 @@
 // The main window as the player first sees it, the two display sizes, the
-// card's cells, the Exit paths, and failing commands.
+// status bar's panels in each, the card's cells, the Exit paths, and failing
+// commands.
 #include <QAction>
 #include <QFontInfo>
 #include <QMenu>
@@ -31,6 +32,7 @@ class TestMainForm : public QObject {
   void fontsResolveToInstalledJapaneseFonts();
   void displaySizes_data();
   void displaySizes();
+  void countsInViewInBothSizes();
   void buildCellsOnceKeepsCounts();
   void cellsFollowDisplaySize();
   void cellDoubleClickReachesHandler();
@@ -63,8 +65,11 @@ void TestMainForm::startState() {
   QVERIFY(!form.MenuOya->isChecked());
   QVERIFY(!form.MenuKo->isChecked());
   for (int i = 0; i < StatusBar::PanelCount; ++i) QVERIFY(form.StatusBar1->text(i).isEmpty());
-  QCOMPARE(form.StatusBar1->panelWidth(0), 120);
-  for (int i = 1; i < StatusBar::PanelCount; ++i) QCOMPARE(form.StatusBar1->panelWidth(i), 50);
+  // The panels fill the normal client area's 172 pixels, the counts within.
+  int width = 0;
+  for (int i = 0; i < StatusBar::PanelCount; ++i) width += form.StatusBar1->panelWidth(i);
+  QCOMPARE(width, 172);
+  QVERIFY(form.StatusBar1->panelWidth(3) >= 20);
   QCOMPARE(form.StatusBar1->panelAlignment(2), Qt::AlignHCenter);
   QCOMPARE(form.StatusBar1->panelAlignment(3), Qt::AlignHCenter);
   QCOMPARE(form.StatusBar1->panelAlignment(0), Qt::AlignLeft);
@@ -94,7 +99,7 @@ void TestMainForm::menuTree_data() {
   QTest::newRow("操作") << "操作(&O)" << QStringList{"開始(&S)", "-", "ﾊﾞｰｼﾞｮﾝ(&A)", "-", "終了(&X)"};
   QTest::newRow("通信") << "通信(&C)"
                       << QStringList{"親になる(後攻)(&S)", "子になる(先行)(&C)", "コンピュータと対戦(&P)",
-                                     "コンピュータの強さ(&L)", "-",
+                                     "コンピュータの強さ(&L)", "切断(&D)", "-",
                                      "メッセージ(&M)",
                                      "-", "接続先を表示(&W)", "親を探す(&F)", "ブラウザで招待(&B)"};
   QTest::newRow("設定") << "設定(&S)"
@@ -175,6 +180,56 @@ void TestMainForm::displaySizes() {
   // Font names and colours stay as created.
   QCOMPARE(QFontInfo(form.LabelName->font()).family(), QStringLiteral("IPAPMincho"));
   QVERIFY(!form.LNumber->isVisibleTo(&form));
+}
+
+// The win counts lie inside the window in either size and show their
+// digits; in the large size a word says whose each is, and the tool tips say
+// it in either. A text too long for its panel ends in "…" and shows whole in
+// the tool tip.
+void TestMainForm::countsInViewInBothSizes() {
+  RecordingBoxes boxes;
+  TMainForm form(boxes);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  form.game.startGame();  // the cells, and both counts at "0"
+  form.setStatusText(StatusPanel::OwnWins, "12");
+  StatusBar* bar = form.StatusBar1;
+  // Dark pixels in the panel's text area.
+  const auto ink = [&](int panel) {
+    const QImage image = bar->grab().toImage();
+    const QRect area = bar->panelRect(panel).adjusted(2, 4, -4, -2);
+    int dark = 0;
+    for (int x = area.left(); x <= area.right(); ++x)
+      for (int y = area.top(); y <= area.bottom(); ++y) dark += qGray(image.pixel(x, y)) < 96;
+    return dark;
+  };
+  for (const bool large : {false, true}) {
+    if (large) form.MenuLarge->trigger();
+    QCOMPARE(bar->large(), large);
+    QCOMPARE(form.clientArea()->width(), large ? 322 : 172);
+    for (int panel : {2, 3}) {
+      QVERIFY2(bar->panelRect(panel).right() < form.clientArea()->width(), qPrintable(QString::number(panel)));
+      QVERIFY(!bar->elided(panel));
+      QVERIFY(ink(panel) > 0);
+    }
+    QCOMPARE(bar->shownText(2), large ? QStringLiteral("自分 12") : QStringLiteral("12"));
+    QCOMPARE(bar->shownText(3), large ? QStringLiteral("相手 0") : QStringLiteral("0"));
+    QCOMPARE(bar->toolTipText(2), QStringLiteral("自分の勝ち数"));
+    QCOMPARE(bar->toolTipText(3), QStringLiteral("相手の勝ち数"));
+    QCOMPARE(bar->panelAt(bar->panelRect(3).center()), 3);
+  }
+  // The bare counts are what the panels hold.
+  QCOMPARE(bar->text(2), QByteArray("12"));
+
+  const QByteArray longText = sjis("ながいなまえのひとさんの番です。");
+  form.setStatusText(StatusPanel::Game, longText);
+  QVERIFY(bar->elided(0));  // in the large size too
+  QCOMPARE(bar->toolTipText(0), codec::toDisplay(longText));
+  form.setStatusText(StatusPanel::Game, sjis("開始"));
+  QVERIFY(!bar->elided(0));
+  QCOMPARE(bar->toolTipText(0), QString());
+  form.MenuLarge->trigger();
+  QCOMPARE(bar->shownText(2), QStringLiteral("12"));
 }
 
 void TestMainForm::buildCellsOnceKeepsCounts() {

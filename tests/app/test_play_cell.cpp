@@ -77,7 +77,8 @@ void TestPlayCell::doubleClickPicksAndSends() {
   QCOMPARE(cell->fillColour(), QColor(255, 0, 0));
   QCOMPARE(form.state.CardMarks[7], int32_t(MarkOwn));
   QVERIFY(!form.state.MyTurn);
-  QVERIFY(form.StatusBar1->text(0).isEmpty());
+  // The parent that never told its name is "the opponent" in the turn text.
+  QCOMPARE(form.StatusBar1->text(0), sjis("相手の番です。"));
   QVERIFY(boxes.shown.isEmpty());
 
   // The parent's pick comes back blue, and the turn with it.

@@ -220,6 +220,8 @@ def two_players(session, program):
     time.sleep(0.5)
     if oya.other_windows():
         raise Failure(f"becoming parent showed a box: {oya.other_windows()}")
+    if not session.grab().has_text(oya.panel_box(0)):
+        raise Failure("the listening parent's status panel 0 does not say where it waits")
     ko.menu("c", "c")
     if not ko.wait_box(10000):
         raise Failure("the child shows no box after connecting")
@@ -253,6 +255,7 @@ def two_players(session, program):
     for p in t.sides:
         if not shot.has_text(p.panel_box(0)):
             raise Failure(f"{p.name}: status panel 0 shows nothing after 開始")
+    ko_turn = shot.region(ko.panel_box(0))
 
     # The child picks first; then a pick out of turn and one of a used cell
     # are each refused with a box; then two more picks.
@@ -264,9 +267,10 @@ def two_players(session, program):
     t.expect_refused(ko, t.cards["Ko"].index("R"), "a pick of a used cell")
     t.pick(ko)
     shot = t.look()
-    # After the own pick the turn text goes; the other side gets it.
-    if shot.has_text(ko.panel_box(0)):
-        raise Failure("Ko: status panel 0 keeps a text after the own pick")
+    # After the own pick the turn text changes to the other side's turn;
+    # the other side shows it too.
+    if shot.region(ko.panel_box(0)) == ko_turn:
+        raise Failure("Ko: status panel 0 keeps the own turn after the own pick")
     if not shot.has_text(oya.panel_box(0)):
         raise Failure("Oya: status panel 0 shows no turn text after the opponent's pick")
     t.pick(oya)

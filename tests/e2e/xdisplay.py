@@ -363,11 +363,16 @@ class Palvo:
         """The card as 25 letters in row order."""
         return "".join(shot.letter(*self.cell_point(i, large)) for i in range(25))
 
+    # The status panels' widths: they fill the client area in either size.
+    PANELS = [88, 42, 21, 21]  # in Japanese
+    LARGE_PANELS = [120, 50, 75, 75]
+
     def panel_box(self, n, large=False):
         """Status panel n's sunken box (x, y, width, height)."""
-        x0 = 0 if n == 0 else 120 + (n - 1) * 50
+        widths = self.LARGE_PANELS if large else self.PANELS
+        x0 = sum(widths[:n])
         bar = 352 if large else 182
-        return (self.left + x0 + 2, self.top + self.menu_h + bar + 5, 116 if n == 0 else 46, 14)
+        return (self.left + x0 + 2, self.top + self.menu_h + bar + 5, widths[n] - 4, 14)
 
     # --- Boxes --------------------------------------------------------------------
 

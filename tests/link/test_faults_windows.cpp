@@ -127,28 +127,43 @@ void TestFaultsWindows::peerEnds_data() {
   QTest::addColumn<bool>("asParent");  // the real player's role
   QTest::addColumn<End>("end");
   QTest::addColumn<bool>("messagesFirst");
-  QTest::newRow("child, peer closes") << false << End::Close << false;
-  QTest::newRow("child, peer resets") << false << End::Reset << false;
-  QTest::newRow("child, messages then reset") << false << End::Reset << true;
-  QTest::newRow("child, messages then half-close") << false << End::HalfClose << true;
-  QTest::newRow("parent, peer closes") << true << End::Close << false;
-  QTest::newRow("parent, peer resets") << true << End::Reset << false;
-  QTest::newRow("parent, messages then reset") << true << End::Reset << true;
-  QTest::newRow("parent, messages then half-close") << true << End::HalfClose << true;
+  QTest::addColumn<bool>("midGame");
+  QTest::newRow("child, peer closes") << false << End::Close << false << false;
+  QTest::newRow("child, peer resets") << false << End::Reset << false << false;
+  QTest::newRow("child, messages then reset") << false << End::Reset << true << false;
+  QTest::newRow("child, messages then half-close") << false << End::HalfClose << true << false;
+  QTest::newRow("child, mid-game, peer closes") << false << End::Close << false << true;
+  QTest::newRow("child, mid-game, peer resets") << false << End::Reset << false << true;
+  QTest::newRow("parent, peer closes") << true << End::Close << false << false;
+  QTest::newRow("parent, peer resets") << true << End::Reset << false << false;
+  QTest::newRow("parent, messages then reset") << true << End::Reset << true << false;
+  QTest::newRow("parent, messages then half-close") << true << End::HalfClose << true << false;
+  QTest::newRow("parent, mid-game, messages then half-close") << true << End::HalfClose << true << true;
+  QTest::newRow("parent, mid-game, peer resets") << true << End::Reset << false << true;
 }
 
-// A close is the end of a match ("切断", no box); a reset is an error
-// reported with the close ("切断", then "切断エラー"). What the peer sent
-// before is handled before either.
+// A close is the end of a match ("切断", no box between games, a box saying
+// the other side left in the middle of one); a reset is an error reported
+// with the close ("切断", then "切断エラー", and only that box). What the
+// peer sent before is handled before either.
 void TestFaultsWindows::peerEnds() {
   QFETCH(bool, asParent);
   QFETCH(End, end);
   QFETCH(bool, messagesFirst);
+  QFETCH(bool, midGame);
   const bool reset = end == End::Reset;
   Player player(asParent ? Hanako : Taro);
   RawPeer peer;
   QVERIFY(peer.opposite(player, asParent));
   QCOMPARE(player.status(1), sjis("接続"));
+  if (midGame) {
+    // The child deals with Start; the parent when Open comes.
+    if (asParent)
+      peer.send("Open");
+    else
+      player.command(&TMainForm::MenuStartClick);
+    QTRY_VERIFY(player.state.CardNumbers[0] != 0);
+  }
   player.boxes.clear();
   QList<QByteArray> statusAtBoxes;
   player.boxes.onShow = [&](const RecordedBox&) { statusAtBoxes.append(player.status(1)); };
@@ -166,6 +181,7 @@ void TestFaultsWindows::peerEnds() {
   QList<QByteArray> expected;
   if (messagesFirst) expected << chatFrom("raw", "last words") << "Palvo !!";
   if (reset) expected << sjis("切断エラー");
+  if (midGame && !reset) expected << sjis("対戦の途中でrawさんとの接続が切れました");
   QList<QByteArray> shown;
   for (const auto& b : player.boxes.shown) shown.append(b.text);
   QCOMPARE(shown, expected);

@@ -290,7 +290,7 @@ void TestStrangersWindows::newChildFindsNoTurnLeftOver() {
   settle(50);
   QVERIFY(!parent.state.MyTurn);
   QVERIFY(next.state.MyTurn);
-  QCOMPARE(parent.status(0), sjis("開始"));
+  QCOMPARE(parent.status(0), sjis("次郎さんの番です。"));
   // A pick of the parent now is refused as out of turn.
   parent.pick(parent.state.CardNumbers[3]);
   QCOMPARE(parent.boxes.shown.last().text, sjis("　あなたの手番ではありません。　"));

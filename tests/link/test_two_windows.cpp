@@ -1,8 +1,12 @@
 // Two main windows in one process, parent and child over real sockets on
-// 127.0.0.1: connecting and the names, whole games, chat, either side
-// leaving, a refused connection, activation failures, and a peer that
-// leaves while a box is open. (A second child: test_strangers_windows.)
+// 127.0.0.1: connecting and the names, whole games with whose turn it is and
+// the line that won, chat, either side leaving (between games and in the
+// middle of one), the 切断 command, the listening parent's port, a refused
+// connection, activation failures, and a peer that leaves while a box is
+// open. (A second child: test_strangers_windows.)
+#include <QMenu>
 #include <QRandomGenerator>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -16,6 +20,13 @@ namespace {
 
 const QByteArray Taro = sjis("太郎");
 const QByteArray Hanako = sjis("花子");
+
+QByteArray turnOf(const QByteArray& name) { return name + sjis("さんの番です。"); }
+
+// The listening parent's game panel.
+QByteArray waitingOn(const Player& parent) {
+  return sjis("ポート ") + QByteArray::number(parent.form.link->listeningPort()) + sjis(" で待機中");
+}
 
 // Both roles chosen and the names exchanged.
 void connectPair(Player& parent, Player& child) {
@@ -71,6 +82,10 @@ class TestTwoWindows : public QObject {
   void chatCancelledSendsNothing();
   void childLeaves();
   void parentLeaves();
+  void otherSideLeavesMidGame_data();
+  void otherSideLeavesMidGame();
+  void disconnectCommandEndsTheRole();
+  void listeningParentShowsItsPort();
   void refusedConnection();
   void parentWithoutChildFailsAtOnce();
   void childSendBeforeConnectedFailsAfterLimit();
@@ -124,9 +139,19 @@ void TestTwoWindows::winThenDraw() {
   connectPair(parent, child);
   child.command(&TMainForm::MenuStartClick);
   QTRY_VERIFY(parent.state.CardBuilt && parent.state.CardNumbers[0] != 0);
+  // Both sides say whose turn it is, the waiting one too.
+  QCOMPARE(child.status(0), turnOf(Taro));
+  QCOMPARE(parent.status(0), turnOf(Taro));
   // The child fills the parent's top row; the parent picks from its second.
   const auto& p = parent.state.CardNumbers;
-  play(child, parent, {p[0], p[1], p[2], p[3], p[4]}, {p[5], p[6], p[7], p[8]});
+  child.pick(p[0]);
+  QCOMPARE(child.status(0), turnOf(Hanako));
+  QTRY_VERIFY(parent.state.MyTurn);
+  QCOMPARE(parent.status(0), turnOf(Hanako));
+  parent.pick(p[5]);
+  QCOMPARE(parent.status(0), turnOf(Taro));
+  QTRY_COMPARE(child.status(0), turnOf(Taro));
+  play(child, parent, {p[1], p[2], p[3], p[4]}, {p[6], p[7], p[8]});
   QTRY_VERIFY(child.state.GameOver);
   QVERIFY(parent.state.GameOver);
   QCOMPARE(parent.state.OwnWins, 1);
@@ -141,10 +166,14 @@ void TestTwoWindows::winThenDraw() {
   QTRY_COMPARE(child.count("Palvo !!"), 1);
   QVERIFY(child.form.MenuStart->isEnabled());
   QVERIFY(parent.form.MenuStart->isEnabled());
+  // The winner's card frames the row that won; the loser's card has none.
+  QCOMPARE(parent.form.PanelLeft->winningLines(), (QList<LineOfCells>{{0, 1, 2, 3, 4}}));
+  QVERIFY(child.form.PanelLeft->winningLines().isEmpty());
 
-  // The next game runs on the same connection, to a draw.
+  // The next game runs on the same connection, its card unframed, to a draw.
   child.command(&TMainForm::MenuStartClick);
   QTRY_VERIFY(!parent.state.GameOver);
+  QVERIFY(parent.form.PanelLeft->winningLines().isEmpty());
   QVERIFY(!child.state.GameOver);
   QVERIFY(child.state.MyTurn);
   // Thirteen numbers for the child that fill no line of the parent's card,
@@ -257,6 +286,119 @@ void TestTwoWindows::parentLeaves() {
   QCOMPARE(child.state.Role, Role::Parent);
 }
 
+void TestTwoWindows::otherSideLeavesMidGame_data() {
+  QTest::addColumn<bool>("childLeaves");
+  QTest::addColumn<bool>("byDisconnect");  // 切断, else 終了
+  QTest::newRow("child quits") << true << false;
+  QTest::newRow("child chooses 切断") << true << true;
+  QTest::newRow("parent quits") << false << false;
+  QTest::newRow("parent chooses 切断") << false << true;
+}
+
+// One box tells the side that stays, once; a stranger coming and going
+// first tells nothing, and the side that leaves is not told of its own end.
+void TestTwoWindows::otherSideLeavesMidGame() {
+  QFETCH(bool, childLeaves);
+  QFETCH(bool, byDisconnect);
+  Player parent(Hanako), child(Taro);
+  connectPair(parent, child);
+  child.command(&TMainForm::MenuStartClick);
+  QTRY_VERIFY(parent.state.CardNumbers[0] != 0);
+  {
+    QTcpSocket stranger;
+    stranger.connectToHost(QHostAddress::LocalHost, parent.form.link->listeningPort());
+    QVERIFY(stranger.waitForConnected(5000));
+    QTRY_COMPARE(parent.form.link->acceptedConnections().size(), 2);
+    stranger.disconnectFromHost();
+  }
+  QTRY_COMPARE(parent.form.link->acceptedConnections().size(), 1);
+  settle();
+  QCOMPARE(parent.boxes.shown.size(), 1);
+
+  Player& leaver = childLeaves ? child : parent;
+  Player& stayer = childLeaves ? parent : child;
+  const qsizetype leaverBoxes = leaver.boxes.shown.size();
+  if (byDisconnect)
+    leaver.form.MenuDisconnect->trigger();
+  else
+    leaver.command(&TMainForm::MenuExitClick);
+  const QByteArray told = sjis("対戦の途中で") + leaver.state.UserName + sjis("さんとの接続が切れました");
+  QTRY_COMPARE(stayer.count(told), 1);
+  settle(100);
+  QCOMPARE(stayer.count(told), 1);
+  QCOMPARE(stayer.boxes.shown.size(), 2);
+  QCOMPARE(stayer.find(told)->caption, confirm());
+  QCOMPARE(stayer.status(1), sjis("切断"));
+  QCOMPARE(leaver.boxes.shown.size(), leaverBoxes);
+  // The parent that stays waits for the next child.
+  if (childLeaves) QCOMPARE(parent.status(0), waitingOn(parent));
+}
+
+// 切断 is offered while a role is held and ends it: the child's connection
+// closes (its parent waits for the next), the parent stops listening and
+// lets its child go. Between games no box is shown; either role may be
+// taken again.
+void TestTwoWindows::disconnectCommandEndsTheRole() {
+  Player parent(Hanako), child(Taro);
+  const auto offered = [](Player& p) {
+    emit p.form.MenuComm->aboutToShow();
+    return p.form.MenuDisconnect->isEnabled();
+  };
+  QVERIFY(!offered(parent));
+  parent.form.MenuDisconnect->trigger();
+  QCOMPARE(parent.status(1), QByteArray());
+  connectPair(parent, child);
+  QVERIFY(offered(parent));
+  QVERIFY(offered(child));
+
+  child.form.MenuDisconnect->trigger();
+  QCOMPARE(child.state.Role, Role::None);
+  QVERIFY(!child.form.MenuKo->isChecked());
+  QCOMPARE(child.status(1), sjis("切断"));
+  QVERIFY(!offered(child));
+  QTRY_COMPARE(parent.status(1), sjis("切断"));
+  QVERIFY(parent.form.link->isListening());
+  QCOMPARE(parent.status(0), waitingOn(parent));
+
+  child.becomeChildOf(parent);
+  QTRY_COMPARE(parent.count(connectedBox(Taro)), 2);
+  parent.form.MenuDisconnect->trigger();
+  QCOMPARE(parent.state.Role, Role::None);
+  QVERIFY(!parent.form.link->isListening());
+  QVERIFY(!parent.form.MenuOya->isChecked());
+  QCOMPARE(parent.status(0), QByteArray());
+  QCOMPARE(parent.status(1), sjis("切断"));
+  QVERIFY(!offered(parent));
+  QVERIFY(parent.form.MenuComputer->isEnabled());
+  QTRY_COMPARE(child.state.Role, Role::None);
+  settle();
+  for (const Player* p : {&parent, &child})
+    for (const RecordedBox& box : p->boxes.shown) QVERIFY(box.text.endsWith(sjis("さんと接続")));
+
+  parent.becomeParent();
+  QVERIFY(parent.form.link->isListening());
+  child.becomeChildOf(parent);
+  QTRY_COMPARE(parent.count(connectedBox(Taro)), 3);
+}
+
+// The listening parent's game panel gives its port until a child joins,
+// and again once that child has gone.
+void TestTwoWindows::listeningParentShowsItsPort() {
+  Player parent(Hanako);
+  parent.becomeParent();
+  QVERIFY(parent.form.link->listeningPort() != 0);
+  QCOMPARE(parent.status(0), waitingOn(parent));
+  QCOMPARE(parent.status(1), QByteArray());
+  {
+    Player child(Taro);
+    child.becomeChildOf(parent);
+    QTRY_VERIFY(parent.find(connectedBox(Taro)));
+    QCOMPARE(parent.status(0), QByteArray());
+    child.command(&TMainForm::MenuExitClick);
+  }
+  QTRY_COMPARE(parent.status(0), waitingOn(parent));
+}
+
 void TestTwoWindows::refusedConnection() {
   Player child(Taro);
   QByteArray statusAtBox;
@@ -266,8 +408,11 @@ void TestTwoWindows::refusedConnection() {
   QCOMPARE(child.state.Role, Role::Child);
   // Start waits for the connection: an Open sent before it would be lost.
   QVERIFY(!child.form.MenuStart->isEnabled());
-  QTRY_VERIFY(child.find(sjis("接続エラー")));
-  QCOMPARE(child.find(sjis("接続エラー"))->caption, confirm());
+  // The error's name, then what to look at.
+  const QByteArray refused =
+      sjis("接続エラー\n親が待ち受けているか、アドレスとポート番号が親と同じか確かめて下さい");
+  QTRY_VERIFY(child.find(refused));
+  QCOMPARE(child.find(refused)->caption, confirm());
   QCOMPARE(statusAtBox, sjis("切断"));  // the disconnect came first
   QCOMPARE(child.state.Role, Role::None);
   QVERIFY(!child.form.MenuKo->isChecked());
@@ -277,7 +422,7 @@ void TestTwoWindows::refusedConnection() {
   // A new attempt.
   child.command(&TMainForm::MenuKoClick);
   QCOMPARE(child.state.Role, Role::Child);
-  QTRY_COMPARE(child.count(sjis("接続エラー")), 2);
+  QTRY_COMPARE(child.count(refused), 2);
 }
 
 void TestTwoWindows::parentWithoutChildFailsAtOnce() {
