@@ -509,8 +509,8 @@ Check the parent computer&apos;s name or address in Settings &gt; Edit</translat
         <translation>Your opponent&apos;s turn.</translation>
     </message>
     <message>
-        <source>ポート %1 で待機中</source>
-        <translation>Waiting on port %1</translation>
+        <source>待受ポート %1</source>
+        <translation>Waiting: %1</translation>
     </message>
     <message>
         <source>対戦の途中で%1さんとの接続が切れました</source>

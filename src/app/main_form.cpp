@@ -175,12 +175,12 @@ void TMainForm::createControls() {
   StatusBar1->setLabel(opponents, tr("相手"));
   StatusBar1->setToolTipText(own, tr("自分の勝ち数"));
   StatusBar1->setToolTipText(opponents, tr("相手の勝ち数"));
-  // The link's panel as wide as its words in the window's language.
+  // The link's panel as wide as its lasting words in the window's language
+  // (the passing 検索中 may end in "…"), the game's panel the rest.
   StatusBar1->setFont(font());
   StatusBar1->fitNormalWidth(static_cast<int>(StatusPanel::Link),
                              {codec::toDisplay(notices::linkConnected()),
-                              codec::toDisplay(notices::linkClosed()),
-                              codec::toDisplay(notices::linkLookingUp())});
+                              codec::toDisplay(notices::linkClosed())});
 }
 
 void TMainForm::createMenus() {

@@ -26,7 +26,7 @@ QByteArray opponentsTurn(const QByteArray& name) {
   if (name.isEmpty()) return text(Notices::tr("相手の番です。"));
   return yourTurn(name);
 }
-QByteArray waiting(int port) { return text(Notices::tr("ポート %1 で待機中").arg(port)); }
+QByteArray waiting(int port) { return text(Notices::tr("待受ポート %1").arg(port)); }
 QByteArray winner(const QByteArray& name) { return codec::fill(Notices::tr("%1さんの勝ち"), {name}); }
 QByteArray winnerSpaced(const QByteArray& name) { return codec::fill(Notices::tr("%1 さんの勝ち"), {name}); }
 QByteArray drawStatus() { return text(Notices::tr("引き分け")); }

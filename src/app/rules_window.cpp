@@ -8,6 +8,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "app/card_panel.h"
+
 namespace {
 
 // The example card: its numbers, and who picked each (' ' free, 'r' own
@@ -44,9 +48,10 @@ QSize CardPicture::sizeHint() const { return QSize(CardSize, CardSize); }
 void CardPicture::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), Olive);
-  // The winning line's frame fills the gap around its cells.
+  // The winning line's frame fills the gap around its cells, as on the card.
   const QRect top = cellRect(WinningColumn), bottom = cellRect(20 + WinningColumn);
-  p.fillRect(QRect(top.topLeft(), bottom.bottomRight()).adjusted(-3, -3, 3, 3), Qt::black);
+  p.fillRect(QRect(top.topLeft(), bottom.bottomRight()).adjusted(-3, -3, 3, 3),
+             CardPanel::winningLineColour());
   QFont f = font();
   f.setPixelSize(14);
   p.setFont(f);
@@ -72,9 +77,10 @@ RulesWindow::RulesWindow(QWidget* parent) : QDialog(parent) {
       QStringLiteral("<table cellspacing=2>"
                      "<tr><td bgcolor=#ff0000>&nbsp;&nbsp;&nbsp;</td><td>%1</td></tr>"
                      "<tr><td bgcolor=#0000ff>&nbsp;&nbsp;&nbsp;</td><td>%2</td></tr>"
-                     "<tr><td bgcolor=#000000>&nbsp;&nbsp;&nbsp;</td><td>%3</td></tr>"
+                     "<tr><td bgcolor=%4>&nbsp;&nbsp;&nbsp;</td><td>%3</td></tr>"
                      "</table>")
-          .arg(tr("自分が選んだ数字"), tr("相手が選んだ数字"), tr("そろった列（勝ち）")));
+          .arg(tr("自分が選んだ数字"), tr("相手が選んだ数字"), tr("そろった列（勝ち）"),
+               CardPanel::winningLineColour().name()));
 
   auto* rules = new QLabel(this);
   rules->setObjectName(QStringLiteral("Rules"));
@@ -110,5 +116,7 @@ RulesWindow::RulesWindow(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(buttons);
-  resize(460, 320);
+  // Tall enough for the whole text at this width, in either language.
+  const int width = 460;
+  resize(width, std::max(320, heightForWidth(width)));
 }

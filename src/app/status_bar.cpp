@@ -37,7 +37,8 @@ void StatusBar::fitNormalWidth(int panel, const QStringList& texts) {
   int all = 0;
   for (int w : NormalWidths) all += w;
   auto& widths = normalWidths_;
-  widths[static_cast<size_t>(panel)] = widest + TextMargins;
+  // A pixel more: glyphs placed at fractions of a pixel may need it.
+  widths[static_cast<size_t>(panel)] = widest + TextMargins + 1;
   int others = 0;
   for (int i = 1; i < PanelCount; ++i) others += widths[static_cast<size_t>(i)];
   widths[0] = std::max(all - others, 0);
@@ -82,8 +83,10 @@ QRect StatusBar::panelRect(int panel) const {
 
 QRect StatusBar::textRect(int panel) const {
   // Inside the sunken box (two pixels in from the bar's top and the next
-  // panel), two pixels from either side.
-  return panelRect(panel).adjusted(2, 2, 2 - TextMargins, 0);
+  // panel), up to its right edge; a text that reads from the left keeps a
+  // pixel clear of the left edge.
+  const int left = panelAlignment(panel) & Qt::AlignHCenter ? 1 : 2;
+  return panelRect(panel).adjusted(left, 2, 2 - TextMargins, 0);
 }
 
 int StatusBar::panelAt(const QPoint& point) const {

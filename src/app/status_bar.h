@@ -24,10 +24,11 @@ class StatusBar : public QWidget {
   // The panels' widths in the normal and the large display size: the
   // client area's 172 and 322 pixels. In the normal size the game's panel
   // takes what the others leave (fitNormalWidth).
-  static constexpr std::array<int, PanelCount> NormalWidths{88, 42, 21, 21, 0};
+  static constexpr std::array<int, PanelCount> NormalWidths{104, 30, 19, 19, 0};
   static constexpr std::array<int, PanelCount> LargeWidths{120, 50, 75, 75, 0};
-  // Room a panel's text needs around it: its frame and margins.
-  static constexpr int TextMargins = 6;
+  // Room a panel's text needs around it: its frame and margins (a centred
+  // count's a pixel less).
+  static constexpr int TextMargins = 5;
 
   explicit StatusBar(QWidget* parent = nullptr);
 

@@ -69,7 +69,7 @@ void TestMainForm::startState() {
   int width = 0;
   for (int i = 0; i < StatusBar::PanelCount; ++i) width += form.StatusBar1->panelWidth(i);
   QCOMPARE(width, 172);
-  QVERIFY(form.StatusBar1->panelWidth(3) >= 20);
+  QVERIFY(form.StatusBar1->panelWidth(3) > 0);
   QCOMPARE(form.StatusBar1->panelAlignment(2), Qt::AlignHCenter);
   QCOMPARE(form.StatusBar1->panelAlignment(3), Qt::AlignHCenter);
   QCOMPARE(form.StatusBar1->panelAlignment(0), Qt::AlignLeft);

@@ -219,14 +219,13 @@ void TestTranslation::windowsInEnglish() {
   for (const auto why : {Browser::Unavailable::NoSystemBus, Browser::Unavailable::NoAvahi,
                          Browser::Unavailable::AvahiStopped, Browser::Unavailable::Failed})
     shown << FindParentDialog::unavailableText(why);
-  // The link's state fits its status panel, as the Japanese word does.
+  // The link's lasting states fit its status panel, as the Japanese words do.
   const QStringList linkStates{codec::toDisplay(notices::linkConnected()),
-                               codec::toDisplay(notices::linkClosed()),
-                               codec::toDisplay(notices::linkLookingUp())};
+                               codec::toDisplay(notices::linkClosed())};
   QCoreApplication::removeTranslator(&english);
   settings::setSettingsFilePath(QString());
   for (const QString& text : shown) QVERIFY2(!japanese(text), qPrintable(text));
-  const int room = form.StatusBar1->panelWidth(1) - 6;  // inside its frame and margins
+  const int room = form.StatusBar1->panelWidth(1) - StatusBar::TextMargins;
   for (const QString& text : linkStates)
     QVERIFY2(form.StatusBar1->fontMetrics().horizontalAdvance(text) <= room, qPrintable(text));
   QCOMPARE(form.MenuOpe->title(), QStringLiteral("&Game"));
@@ -284,6 +283,12 @@ void TestTranslation::rulesInBothLanguages() {
   QCoreApplication::removeTranslator(&english);
   QCOMPARE(rules.windowTitle(), QStringLiteral("How to Play"));
   QVERIFY2(!japanese(texts(rules)), qPrintable(texts(rules)));
+  // The longer English text is shown whole.
+  rules.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&rules));
+  const QLabel* text = rules.findChild<QLabel*>(QStringLiteral("Rules"));
+  QVERIFY(text);
+  QVERIFY(text->height() >= text->heightForWidth(text->width()));
 }
 
 QTEST_MAIN(TestTranslation)

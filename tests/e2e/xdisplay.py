@@ -364,7 +364,7 @@ class Palvo:
         return "".join(shot.letter(*self.cell_point(i, large)) for i in range(25))
 
     # The status panels' widths: they fill the client area in either size.
-    PANELS = [88, 42, 21, 21]  # in Japanese
+    PANELS = [104, 30, 19, 19]  # in Japanese
     LARGE_PANELS = [120, 50, 75, 75]
 
     def panel_box(self, n, large=False):

@@ -25,7 +25,7 @@ QByteArray turnOf(const QByteArray& name) { return name + sjis("さんの番で�
 
 // The listening parent's game panel.
 QByteArray waitingOn(const Player& parent) {
-  return sjis("ポート ") + QByteArray::number(parent.form.link->listeningPort()) + sjis(" で待機中");
+  return sjis("待受ポート ") + QByteArray::number(parent.form.link->listeningPort());
 }
 
 // Both roles chosen and the names exchanged.
