@@ -129,25 +129,15 @@ std::optional<size_t> lineStartBefore(View text, size_t pos) {
   return pos;
 }
 
-// The header line of the first section of that name. Only a "[" opens a
-// section, so the search jumps from one "[" to the next.
-std::optional<Line> findSection(View text, View section) {
-  for (size_t pos = 0; pos < text.size();) {
-    const size_t open = text.find('[', pos);
-    if (open == View::npos) break;
-    pos = open + 1;
-    const auto begin = lineStartBefore(text, open);
-    if (!begin) continue;
-    const Line line = lineAt(text, *begin);
-    pos = line.next;
-    const auto name = sectionOf(trimmed(text.substr(line.begin, line.end - line.begin)));
-    if (name && sameName(*name, section)) return line;
-  }
-  return std::nullopt;
-}
+// A section header line and its name.
+struct Header {
+  Line line;
+  View name;
+};
 
-// The start of the first section header at or after pos, or the text's end.
-size_t sectionEnd(View text, size_t pos) {
+// The first section header that starts at or after pos. Only a "[" opens
+// a section, so the search jumps from one "[" to the next.
+std::optional<Header> nextHeader(View text, size_t pos) {
   while (pos < text.size()) {
     const size_t open = text.find('[', pos);
     if (open == View::npos) break;
@@ -156,9 +146,23 @@ size_t sectionEnd(View text, size_t pos) {
     if (!begin) continue;
     const Line line = lineAt(text, *begin);
     pos = line.next;
-    if (sectionOf(trimmed(text.substr(line.begin, line.end - line.begin)))) return *begin;
+    if (const auto name = sectionOf(trimmed(text.substr(line.begin, line.end - line.begin))))
+      return Header{line, *name};
   }
-  return text.size();
+  return std::nullopt;
+}
+
+// The header line of the first section of that name.
+std::optional<Line> findSection(View text, View section) {
+  for (auto header = nextHeader(text, 0); header; header = nextHeader(text, header->line.next))
+    if (sameName(header->name, section)) return header->line;
+  return std::nullopt;
+}
+
+// The start of the first section header at or after pos, or the text's end.
+size_t sectionEnd(View text, size_t pos) {
+  const auto header = nextHeader(text, pos);
+  return header ? header->line.begin : text.size();
 }
 
 // The first byte of a key line is its name's first byte, in either case:
