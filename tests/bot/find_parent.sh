@@ -11,32 +11,13 @@
 set -uo pipefail
 
 bot=${1:-}
-if [ -z "$bot" ] || [ ! -x "$bot" ]; then
-  echo "find_parent: usage: lan.sh find_parent.sh PATH/TO/palvo-bot"
-  exit 1
-fi
+name=find_parent
+. "$(dirname "$0")/scaffold.sh"
+
 if [ -z "${PALVO_AVAHI_CONF:-}" ] || ! command -v avahi-browse >/dev/null; then
   echo "find_parent: needs the network namespace of tests/discovery/lan.sh and avahi-browse; skipped"
   exit 77
 fi
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/palvo-bot-lan.XXXXXX")
-pids=()
-cleanup() {
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "find_parent: FAIL: $*"
-  local f
-  for f in "$work"/*.out "$work"/*.err; do
-    [ -s "$f" ] && { echo "---- $f"; cat "$f"; }
-  done
-  exit 1
-}
 now_ms() { date +%s%3N; }
 
 announced() { avahi-browse -tp _palvo._tcp 2>/dev/null | awk -F';' '$1 == "+" {print $4}' | sort -u | tr '\n' ' '; }

@@ -10,28 +10,8 @@
 set -uo pipefail
 
 bot=${1:-}
-if [ -z "$bot" ] || [ ! -x "$bot" ]; then
-  echo "two_programs: usage: two_programs.sh PATH/TO/palvo-bot"
-  exit 1
-fi
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/palvo-bots.XXXXXX")
-pids=()
-cleanup() {
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "two_programs: FAIL: $*"
-  local f
-  for f in "$work"/*.out "$work"/*.err; do
-    [ -s "$f" ] && { echo "---- $f"; cat "$f"; }
-  done
-  exit 1
-}
+name=two_programs
+. "$(dirname "$0")/scaffold.sh"
 
 # A port of 127.0.0.1 that refuses connections right now (bash's own
 # /dev/tcp tries it).
