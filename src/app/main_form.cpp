@@ -805,8 +805,8 @@ void TMainForm::disconnected() {
   // Still listening: waiting for the next child.
   showWaiting();
   if (!announcement_) return;
-  // Offered again once its child has gone (the link picks the next
-  // connection after this event).
+  // Offered again once its child has gone, from the loop, unless a new
+  // child has introduced itself by then.
   QMetaObject::invokeMethod(
       this,
       [this] {
