@@ -25,7 +25,8 @@ void fill(QWidget* w, const QColor& colour) {
   w->setPalette(pal);
 }
 
-// Five sunken panels, 120, 50, 50, 50 and 50 pixels wide, all empty.
+// Four sunken panels, 104, 30, 19 and 19 pixels wide, all empty: the
+// Japanese window's normal size, its link panel as wide as its words.
 class Bar : public QWidget {
  public:
   explicit Bar(QWidget* parent) : QWidget(parent) { fill(this, palette().color(QPalette::Button)); }
@@ -34,7 +35,7 @@ class Bar : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     int left = 0;
-    for (int width : {120, 50, 50, 50, 50}) {
+    for (int width : {104, 30, 19, 19}) {
       const QRect r = QRect(left, 0, width, height()).adjusted(0, 2, -2, 0);
       left += width;
       p.setPen(palette().color(QPalette::Dark));
