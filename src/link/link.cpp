@@ -47,8 +47,8 @@ void Link::wire() {
   connect(child, &ChildSocket::readable, this,
           guard([this](Connection* c) { readMessages(c, Role::Child); }));
   connect(child, &ChildSocket::failed, this, guardError(Role::Child));
-  connect(parent, &ParentSocket::accepted, this,
-          guard([this](Connection* c) { acceptedConnected(c); }));
+  // An accepted connection is nobody's child until it introduces itself
+  // (dispatch): its acceptance alone is no news.
   connect(parent, &ParentSocket::ended, this,
           guard([this](Connection* c) { acceptedDisconnected(c); }));
   connect(parent, &ParentSocket::readable, this,
@@ -327,10 +327,6 @@ void Link::childDisconnected() {
   events_.disconnected();
   state_.Role = Role::None;
   events_.roleEnded(Role::Child);
-}
-
-void Link::acceptedConnected(Connection*) {
-  // A connection is nobody's child until it introduces itself (dispatch).
 }
 
 void Link::acceptedDisconnected(Connection* socket) {

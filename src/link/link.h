@@ -89,7 +89,6 @@ class Link : public QObject {
   bool sendText(Connection* connection, const QByteArray& text);
   void childConnected(Connection* socket);
   void childDisconnected();
-  void acceptedConnected(Connection* socket);
   void acceptedDisconnected(Connection* socket);
   void readMessages(Connection* socket, Role side);
   void dispatch(Connection* socket, Role side, const QByteArray& text);
